@@ -1,0 +1,16 @@
+// Readers of the account databases and the users and groups tables.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/settings.h"
+
+using Row = std::vector<std::string>;
+
+// Colon-separated rows of a tool's standard output; never fails.
+std::vector<Row> accountRows(const std::string& tool, const std::vector<std::string>& args);
+std::vector<std::string> smbAccounts();
+std::vector<Row> sharingGroups();
+void printGroups();
+void printUsers(const fsSettings& s);

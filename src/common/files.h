@@ -1,0 +1,23 @@
+// Small file-system helpers shared by the subsystems.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+
+// Reads a whole file. A missing file is an error whose code() is ENOENT.
+Result<std::string> readFile(const std::string& path);
+
+// Creates a directory and its missing parents with `mode` (before the umask);
+// existing directories stay as they are.
+Status makeDirs(const std::string& path, mode_t mode);
+
+// Lexical clean-up: duplicate "/" removed, "." dropped, ".." resolved against
+// the preceding element, no trailing "/".
+std::string cleanPath(std::string_view path);
+std::string dirName(std::string_view path);
+std::string baseName(std::string_view path);
+std::string joinPath(std::string_view dir, std::string_view name);

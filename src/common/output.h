@@ -1,0 +1,8 @@
+// Standard output of the reports, through stdio's buffer.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+inline void writeOut(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+inline void writeErr(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stderr); }

@@ -1,0 +1,22 @@
+// The fixed system paths of the module.
+#pragma once
+
+namespace paths {
+
+inline constexpr const char* kConfigFile = "/etc/brindle/fileserver.conf";
+inline constexpr const char* kShareDir = "/etc/brindle/fileserver.d";
+inline constexpr const char* kLockDir = "/run/brindle";
+inline constexpr const char* kLockFile = "/run/brindle/fileserver.lock";
+
+inline constexpr const char* kSmbConf = "/etc/samba/smb.conf";
+inline constexpr const char* kSambaGlobal = "/etc/samba/brindle-global.conf";
+inline constexpr const char* kSambaShares = "/etc/samba/brindle-shares.conf";
+inline constexpr const char* kExports = "/etc/exports.d/brindle.exports";
+inline constexpr const char* kNfsConf = "/etc/nfs.conf.d/90-brindle.conf";
+inline constexpr const char* kFirewallRules = "/etc/brindle/firewall.d/fileserver.rules";
+
+inline constexpr const char* kDefaultLibDir = "/usr/lib/brindle";
+inline constexpr const char* kFirewallModule = "modules/firewall/module";
+inline constexpr const char* kBannerConf = "/etc/brindle/banner/settings.conf";
+
+}  // namespace paths

@@ -1,0 +1,25 @@
+// Entry point: the base name of the program chooses the module dispatcher
+// ("module") or the auxiliary commands (any other name).
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/output.h"
+#include "dispatch/module.h"
+#include "dispatch/run.h"
+
+int main(int argc, char** argv) {
+  // A closed pipe is reported as a write error, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string program = argc > 0 ? argv[0] : "";
+  std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const Status result = baseName(program) == "module" ? fileserverModule(words) : run(words);
+  std::fflush(stdout);
+  if (!result) {
+    writeErr(result.error().message() + "\n");
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,10 @@
+// The module dispatcher: immediate answers, the lock policy, the settings
+// load and the action table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+
+Status fileserverModule(const std::vector<std::string>& args);

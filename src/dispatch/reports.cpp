@@ -1,0 +1,49 @@
+#include "dispatch/reports.h"
+
+#include "accounts/listings.h"
+#include "common/output.h"
+#include "common/utf8.h"
+#include "service/units.h"
+#include "store/share_commands.h"
+
+void printSettings(const fsSettings& s, bool status) {
+  if (status) {
+    for (const fsOption& o : fsOptions) {
+      writeOut(padRight(std::string(o.title) + ":", 19) + " " + s.setting(o.key) + "\n");
+    }
+    return;
+  }
+  std::string out;
+  for (size_t i = 0; i < fsOptions.size(); ++i) {
+    const fsOption& o = fsOptions[i];
+    const std::string value = s.setting(o.key);
+    out.append(o.id).append("\t").append(o.title).append("\t").append(value);
+    if (i < 2) {
+      out.append("\tnumber\t").append(value).append("\tEnter ").append(o.title).append("\n");
+    } else {
+      out.append("\tchoice\t").append(value).append("\n");
+    }
+  }
+  out += "shares\tShares\t" + std::to_string(s.shares.size()) + " - edit ...\tdialog\t-\n";
+  out += "users\tUsers\t" + std::to_string(smbAccounts().size()) + " with Samba - edit ...\tdialog\t-\n";
+  out += "groups\tGroups\t" + std::to_string(sharingGroups().size()) + " - edit ...\tdialog\t-\n";
+  out += "connections\tConnections\tshow ...\tdialog\t-\n";
+  writeOut(out);
+}
+
+void printStatus(const fsSettings& s) {
+  const ServiceState st = state(s);
+  writeOut("File server: " + st.run + ", " + st.boot + " at boot\n\n");
+  printSettings(s, true);
+  writeOut("\n");
+  listShares(s);
+  writeOut("\n");
+  printUsers(s);
+  writeOut("\n");
+  printGroups();
+}
+
+void printState(const fsSettings& s) {
+  const ServiceState st = state(s);
+  writeOut(st.run + " " + st.boot + " " + std::to_string(s.shares.size()) + "-shares\n");
+}

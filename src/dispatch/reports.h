@@ -1,0 +1,8 @@
+// The status report, the state line and the settings rows.
+#pragma once
+
+#include "store/settings.h"
+
+void printSettings(const fsSettings& s, bool status);
+void printStatus(const fsSettings& s);
+void printState(const fsSettings& s);

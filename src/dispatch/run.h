@@ -1,0 +1,9 @@
+// The auxiliary commands: samba-includes, local-networks, valid-network.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+
+Status run(const std::vector<std::string>& words);

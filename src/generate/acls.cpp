@@ -1,0 +1,3 @@
+#include "generate/acls.h"
+
+Status applyACLs(const fsSettings&) { return fail("not implemented: applyACLs"); }

@@ -1,0 +1,3 @@
+#include "generate/firewall.h"
+
+Result<std::string> firewall(const fsSettings&) { return fail("not implemented: firewall"); }

@@ -1,0 +1,12 @@
+// Keeps the two include lines of the module in smb.conf.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+
+// The text with both include lines present; `content` itself when nothing is missing.
+std::string withIncludes(std::string_view content, std::string_view global, std::string_view shares);
+// Updates the file at `path` in one step, with a one-time backup.
+Status updateIncludes(const std::string& path, const std::string& global, const std::string& shares);

@@ -1,0 +1,3 @@
+#include "generate/samba.h"
+
+Result<SambaTexts> samba(const fsSettings&) { return fail("not implemented: samba"); }

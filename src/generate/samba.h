@@ -1,0 +1,14 @@
+// The two Samba texts: the part read inside [global] and the share sections.
+#pragma once
+
+#include <string>
+
+#include "common/error.h"
+#include "store/settings.h"
+
+struct SambaTexts {
+  std::string global;
+  std::string shares;
+};
+
+Result<SambaTexts> samba(const fsSettings& s);

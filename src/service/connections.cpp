@@ -1,0 +1,3 @@
+#include "service/connections.h"
+
+void printConnections(const fsSettings&) {}

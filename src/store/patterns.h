@@ -1,0 +1,12 @@
+// The name patterns, each matched against the whole text with ASCII classes.
+#pragma once
+
+#include <string_view>
+
+bool localName(std::string_view s);      // ^[a-z_][a-z0-9_-]{0,31}$
+bool groupName(std::string_view s);      // ^[a-z_][a-z0-9_-]{0,25}$
+bool shareName(std::string_view s);      // ^[A-Za-z0-9][A-Za-z0-9_.-]{0,30}$
+bool netBIOS(std::string_view s);        // ^[A-Za-z0-9_-]{1,15}$
+bool principalName(std::string_view s);  // ^[A-Za-z0-9_][A-Za-z0-9_.-]*[$]?$
+bool nfsClientName(std::string_view s);  // ^[A-Za-z0-9*][A-Za-z0-9.*-]*$
+bool serverName(std::string_view s);     // ^[A-Za-z0-9-]{1,15}$

@@ -1,0 +1,149 @@
+#include "store/settings.h"
+
+#include <dirent.h>
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "common/files.h"
+#include "common/paths.h"
+#include "common/quote.h"
+#include "common/utf8.h"
+#include "store/patterns.h"
+
+namespace {
+
+const std::string kEmpty;
+
+// Share file names in the share directory, byte order; none when unreadable.
+std::vector<std::string> listShareFiles() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(paths::kShareDir);
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name.size() >= 6 && name.substr(name.size() - 6) == ".share") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+const std::string& share::value(std::string_view key) const {
+  auto it = values.find(key);
+  return it == values.end() ? kEmpty : it->second;
+}
+
+std::string fsSettings::setting(std::string_view key) const {
+  auto it = values.find(key);
+  const std::string& stored = it == values.end() ? kEmpty : it->second;
+  if (key == "ACCESS") return fallback(stored, "local");
+  if (key == "RECYCLE") return stored == "no" ? "no" : "yes";
+  if (key == "SMB_MIN") return stored == "SMB3" ? "SMB3" : "SMB2";
+  if (key == "WORKGROUP") return fallback(stored, "WORKGROUP");
+  if (key == "NFS_VERSIONS") return stored == "3,4" ? "3,4" : "4";
+  if (key == "SERVER_NAME") {
+    if (!stored.empty()) return stored;
+    std::string host = hostName();
+    return host.substr(0, host.find('.'));
+  }
+  return stored;
+}
+
+bool fsSettings::hasProtocol(std::string_view protocol) const {
+  return std::find(protocols.begin(), protocols.end(), protocol) != protocols.end();
+}
+
+share* fsSettings::findShare(std::string_view name) {
+  for (share& s : shares) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+const share* fsSettings::findShare(std::string_view name) const {
+  return const_cast<fsSettings*>(this)->findShare(name);
+}
+
+Result<fsSettings> loadFS() {
+  fsSettings s;
+  auto values = readFields(paths::kConfigFile, fsKeys);
+  if (!values) return fail(values.error());
+  s.values = std::move(*values);
+
+  auto it = s.values.find("PROTOCOLS");
+  for (std::string& word : splitFields(fallback(it == s.values.end() ? "" : it->second, "smb nfs"))) {
+    if (word == "smb" || word == "nfs") s.protocols.push_back(std::move(word));
+  }
+
+  for (const std::string& file : listShareFiles()) {
+    std::string name = file.substr(0, file.size() - 6);
+    if (!shareName(name)) return fail("invalid share name " + quote(name));
+    auto shareValues = readFields(joinPath(paths::kShareDir, file), shareKeys);
+    if (!shareValues) return fail(shareValues.error());
+    s.shares.push_back(share{std::move(name), std::move(*shareValues)});
+  }
+  return s;
+}
+
+std::string fallback(std::string_view value, std::string_view defaultValue) {
+  return std::string(value.empty() ? defaultValue : value);
+}
+
+std::string sharePath(std::string_view name) {
+  return std::string(paths::kShareDir) + "/" + std::string(name) + ".share";
+}
+
+std::string hostName() {
+  utsname u;
+  if (::uname(&u) != 0) return "";
+  return u.nodename;
+}
+
+std::string normaliseKey(std::string_view key) {
+  std::string out(key);
+  for (char& c : out) {
+    if (c == '-') c = '_';
+    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+Status checkSharePath(std::string_view path) {
+  if (path.empty() || path.front() != '/' ||
+      path.find_first_of(std::string_view("\r\n\"\0", 4)) != std::string_view::npos) {
+    return fail("share path must be an absolute path");
+  }
+  const std::string cleaned = cleanPath(path);
+
+  // Resolve the deepest existing part; the rest does not exist yet.
+  std::string candidate = cleaned;
+  std::string resolved;
+  while (true) {
+    char buf[PATH_MAX];
+    if (::realpath(candidate.c_str(), buf) != nullptr) {
+      resolved = buf;
+      break;
+    }
+    const int err = errno;
+    if (err != ENOENT || candidate == "/") return fail(systemError("resolve " + candidate, err));
+    candidate = dirName(candidate);
+  }
+  if (candidate != cleaned) {
+    std::string_view rest = std::string_view(cleaned).substr(candidate == "/" ? 1 : candidate.size() + 1);
+    resolved = joinPath(resolved, rest);
+  }
+
+  for (std::string_view dir : systemDirectories) {
+    if (resolved == dir || (resolved.size() > dir.size() && resolved.starts_with(dir) && resolved[dir.size()] == '/')) {
+      return fail("refusing to share a system directory: " + std::string(path));
+    }
+  }
+  if (resolved == "/") return fail("refusing to share the root directory");
+  return ok();
+}

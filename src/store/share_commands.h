@@ -1,0 +1,12 @@
+// "share-add", "share-remove", "share ... [show | set]" and the shares table.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.h"
+#include "store/settings.h"
+
+Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args);
+void listShares(const fsSettings& s);

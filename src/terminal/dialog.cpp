@@ -1,0 +1,3 @@
+#include "terminal/dialog.h"
+
+Status dialog(const fsSettings&, std::string_view, const ModuleAction&) { return fail("not implemented: dialog"); }

@@ -1,0 +1,15 @@
+// The interactive configuration dialogs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.h"
+#include "store/settings.h"
+
+// Runs one ordinary module action in this process (the module dispatcher).
+using ModuleAction = std::function<Status(const std::vector<std::string>&)>;
+
+Status dialog(const fsSettings& s, std::string_view name, const ModuleAction& runAction);
