@@ -1,3 +1,27 @@
 #include "service/connections.h"
 
-void printConnections(const fsSettings&) {}
+#include "common/output.h"
+#include "common/process.h"
+#include "common/utf8.h"
+
+namespace {
+
+// The tool's standard output, trimmed; empty when it is missing or fails.
+std::string toolOutput(const std::vector<std::string>& argv) {
+  RunOptions options;
+  options.output = RunOptions::Output::Stdout;
+  return trimSpace(runProgram(argv, options).output);
+}
+
+}  // namespace
+
+void printConnections(const fsSettings& s) {
+  // Samba always comes first, whatever the stored order of the protocols.
+  if (s.hasProtocol("smb")) {
+    writeOut("Samba:\n" + toolOutput({"smbstatus", "-b"}) + "\n");
+  }
+  if (s.hasProtocol("nfs")) {
+    writeOut("NFS clients (port 2049):\n" +
+             toolOutput({"ss", "-Htn", "state", "established", "( sport = :2049 )"}) + "\n");
+  }
+}

@@ -1,4 +1,159 @@
 #include "store/share_commands.h"
 
-Status changeShare(fsSettings&, std::string_view, const std::vector<std::string>&) { return fail("not implemented: share"); }
-void listShares(const fsSettings&) {}
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/files.h"
+#include "common/output.h"
+#include "common/process.h"
+#include "common/quote.h"
+#include "common/utf8.h"
+#include "generate/local_networks.h"
+#include "generate/nfs.h"
+#include "service/apply.h"
+#include "store/patterns.h"
+
+namespace {
+
+constexpr std::string_view kAddUsage =
+    "share already exists or invalid arguments; use share-add <name> <path> [smb|nfs|both]";
+constexpr std::string_view kShareUsage = "usage: brindle fileserver share <name> [show | set <key> <value>]";
+
+Status writeShare(const share& sh) { return writeFields(sharePath(sh.name), shareKeys, sh.values); }
+
+// Creates a missing share folder: group-shared, closed to others, new
+// entries inheriting the folder's group. An existing folder is left as it is.
+Status prepareFolder(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return fail("share path is not a directory");
+    return ok();
+  }
+  if (errno != ENOENT) return fail(systemError("stat " + path, errno));
+  if (auto s = makeDirs(path, 0770); !s) return s;
+  if (::chmod(path.c_str(), 02770) != 0) return fail(systemError("chmod " + path, errno));
+  return ok();
+}
+
+Status addShare(fsSettings& s, const std::vector<std::string>& args) {
+  if (s.findShare(args[0]) != nullptr || args.size() < 2 || args.size() > 3) return fail(std::string(kAddUsage));
+  const std::string path = cleanPath(args[1]);
+  if (auto st = checkSharePath(path); !st) return st;
+  const std::string protocol = args.size() == 3 ? args[2] : "both";
+  if (protocol != "smb" && protocol != "nfs" && protocol != "both") return fail("protocol must be smb, nfs or both");
+
+  share sh{args[0], {{"SMB", "no"}, {"NFS", "no"}, {"GUEST", "no"}, {"BROWSEABLE", "yes"}, {"NFS_SQUASH", "root"},
+                     {"PATH", path}}};
+  if (protocol != "nfs") sh.values["SMB"] = "yes";
+  if (protocol != "smb") {
+    sh.values["NFS"] = "yes";
+    auto networks = getLocalNetworks();
+    if (!networks) return fail(networks.error());
+    std::vector<std::string> clients;
+    for (const std::string& n : *networks) clients.push_back(n + ":ro");
+    sh.values["NFS_CLIENTS"] = joinWords(clients, " ");
+  }
+
+  if (auto st = prepareFolder(path); !st) return st;
+  if (auto st = writeShare(sh); !st) return st;
+  s.shares.push_back(std::move(sh));
+  return apply(s);
+}
+
+Status removeShare(fsSettings& s, const std::string& name) {
+  const std::string file = sharePath(name);
+  if (::unlink(file.c_str()) != 0) return fail(systemError("remove " + file, errno));
+  std::erase_if(s.shares, [&](const share& sh) { return sh.name == name; });
+  return apply(s);
+}
+
+void showShare(const share& sh) {
+  std::string out;
+  for (std::string_view key : shareKeys) {
+    out += padRight(std::string(key) + ":", 12) + " " + sh.value(key) + "\n";
+  }
+  writeOut(out);
+}
+
+// Whether getent knows the user or group; its output is not needed.
+bool accountExists(std::string_view database, const std::string& name) {
+  return runProgram({"getent", std::string(database), name}).status.has_value();
+}
+
+// Principals must name existing users and groups; stored one space apart.
+Result<std::string> checkPrincipals(const std::string& value) {
+  const std::vector<std::string> words = splitFields(value);
+  for (const std::string& word : words) {
+    const bool group = word.starts_with('@');
+    const std::string name = group ? word.substr(1) : word;
+    if (!principalName(name) || !accountExists(group ? "group" : "passwd", name)) {
+      return fail("unknown principal " + quote(word));
+    }
+  }
+  return joinWords(words, " ");
+}
+
+// The stored form of a share value, or an error; `typed` is the key as given.
+Result<std::string> checkShareValue(const std::string& key, const std::string& typed, const std::string& value) {
+  auto oneOf = [&](std::initializer_list<std::string_view> allowed) -> Result<std::string> {
+    for (std::string_view a : allowed) {
+      if (value == a) return value;
+    }
+    return fail("invalid value for " + typed);
+  };
+  if (key == "SMB" || key == "NFS" || key == "BROWSEABLE") return oneOf({"yes", "no"});
+  if (key == "GUEST") return oneOf({"no", "read"});
+  if (key == "RECYCLE") return oneOf({"yes", "no", ""});
+  if (key == "NFS_SQUASH") return oneOf({"root", "all", "none"});
+  if (key == "READ" || key == "WRITE") return checkPrincipals(value);
+  if (key == "NFS_CLIENTS") {
+    for (const std::string& word : splitFields(value)) {
+      if (auto c = nfsClient(word); !c) return fail(c.error());
+    }
+    return value;
+  }
+  if (key == "COMMENT") return value;
+  return fail("unknown share setting " + quote(typed));
+}
+
+Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const std::string& value) {
+  const std::string key = normaliseKey(typed);
+  auto stored = checkShareValue(key, typed, value);
+  if (!stored) return fail(stored.error());
+  sh.values.insert_or_assign(key, std::move(*stored));
+  if (auto st = writeShare(sh); !st) return st;
+  return apply(s);
+}
+
+}  // namespace
+
+Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args) {
+  if (args.empty() || !shareName(args[0])) return fail("invalid share name");
+  if (action == "share-add") return addShare(s, args);
+
+  share* sh = s.findShare(args[0]);
+  if (sh == nullptr) return fail("unknown share " + quote(args[0]));
+  if (action == "share-remove") return removeShare(s, args[0]);
+
+  if (args.size() == 1 || (args.size() == 2 && args[1] == "show")) {
+    showShare(*sh);
+    return ok();
+  }
+  if (args.size() == 4 && args[1] == "set") return setShareValue(s, *sh, args[2], args[3]);
+  return fail(std::string(kShareUsage));
+}
+
+void listShares(const fsSettings& s) {
+  std::string out = padRight("SHARE", 14) + " " + padRight("PATH", 28) + " " + padRight("PROTOCOL", 9) + " ACCESS\n";
+  for (const share& sh : s.shares) {
+    std::string protocols;
+    if (sh.value("SMB") == "yes") protocols = "smb";
+    if (sh.value("NFS") == "yes") protocols += protocols.empty() ? "nfs" : "+nfs";
+    out += padRight(sh.name, 14) + " " + padRight(sh.value("PATH"), 28) + " " + padRight(protocols, 9) +
+           " rw: " + fallback(sh.value("WRITE"), "-") + "  ro: " + fallback(sh.value("READ"), "-") +
+           "  guest: " + fallback(sh.value("GUEST"), "no") + "\n";
+  }
+  writeOut(out);
+}
