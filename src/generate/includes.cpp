@@ -1,4 +1,210 @@
 #include "generate/includes.h"
 
-std::string withIncludes(std::string_view content, std::string_view, std::string_view) { return std::string(content); }
-Status updateIncludes(const std::string&, const std::string&, const std::string&) { return fail("not implemented: updateIncludes"); }
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "common/atomic_write.h"
+#include "common/utf8.h"
+
+namespace {
+
+constexpr std::string_view kSharesComment = "# shares of brindle-fileserver (brindle fileserver share ...)";
+constexpr std::string_view kBackupSuffix = ".brindle-fileserver.bak";
+constexpr std::string_view kTempPrefix = ".brindle-smb-";
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t pos = 0;
+  while (true) {
+    const size_t lf = text.find('\n', pos);
+    if (lf == std::string_view::npos) {
+      lines.push_back(text.substr(pos));
+      return lines;
+    }
+    lines.push_back(text.substr(pos, lf - pos));
+    pos = lf + 1;
+  }
+}
+
+bool equalFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool isHeader(std::string_view line) { return trimSpace(line).starts_with('['); }
+bool isGlobalHeader(std::string_view line) { return equalFold(trimSpace(line), "[global]"); }
+
+// The value of an include line, or nothing when the line is none.
+std::optional<std::string> includeValue(std::string_view line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos || !equalFold(trimSpace(line.substr(0, eq)), "include")) return std::nullopt;
+  std::string_view value = line.substr(eq + 1);
+  value = value.substr(0, value.find('#'));
+  return trimSpace(value);
+}
+
+bool validIncludePath(std::string_view path) {
+  return path.starts_with('/') && path.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+Status writeAll(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(systemError("write", errno));
+    }
+    content.remove_prefix(static_cast<size_t>(n));
+  }
+  return ok();
+}
+
+// Keeps the file as it was before the module first changed it; an existing
+// backup is never touched.
+Status saveBackup(const std::string& path, std::string_view content, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == EEXIST) return ok();
+    return fail(systemError("create " + path, errno));
+  }
+  bool written = writeAll(fd, content).has_value() && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
+  if (!written) {
+    ::unlink(path.c_str());
+    return fail("cannot save previous Samba configuration");
+  }
+  return ok();
+}
+
+struct Current {
+  bool exists = false;
+  std::string content;
+  mode_t mode = 0644;
+};
+
+// Reads the configuration file. Its status is checked before its content, so
+// that a device or a pipe in its place is refused instead of read.
+Result<Current> readCurrent(const std::string& path) {
+  Current current;
+  Fd file;
+  file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file.fd < 0) {
+    if (errno == ENOENT) {
+      current.content = "[global]\n";
+      return current;
+    }
+    return fail(systemError("open " + path, errno));
+  }
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("smb.conf must be a regular file");
+  current.exists = true;
+  current.mode = st.st_mode & 0777;
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(systemError("read " + path, errno));
+    }
+    if (n == 0) break;
+    current.content.append(buf, static_cast<size_t>(n));
+  }
+  return current;
+}
+
+}  // namespace
+
+std::string withIncludes(std::string_view content, std::string_view global, std::string_view shares) {
+  std::vector<std::string_view> lines = splitLines(content);
+  bool hasGlobal = false, hasShares = false;
+  for (std::string_view line : lines) {
+    auto value = includeValue(line);
+    if (!value) continue;
+    if (*value == global) {
+      hasGlobal = true;
+    } else if (*value == shares) {
+      hasShares = true;
+    }
+  }
+  if (hasGlobal && hasShares) return std::string(content);
+
+  const std::string globalLine = "   include = " + std::string(global);
+  const std::string sharesLine = "   include = " + std::string(shares);
+  if (!hasGlobal) {
+    // Insert before the header that ends the first [global] section.
+    bool inGlobal = false;
+    size_t place = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (!isHeader(lines[i])) continue;
+      if (inGlobal) {
+        place = i;
+        break;
+      }
+      inGlobal = isGlobalHeader(lines[i]);
+    }
+    if (place < lines.size()) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place), {globalLine, ""});
+    } else if (inGlobal) {
+      lines.push_back(globalLine);
+    } else {
+      lines.push_back("[global]");
+      lines.push_back(globalLine);
+    }
+  }
+  if (!hasShares) {
+    lines.push_back("");
+    lines.push_back(kSharesComment);
+    lines.push_back("[global]");
+    lines.push_back(sharesLine);
+  }
+
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += '\n';
+    out.append(lines[i]);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  out += '\n';
+  return out;
+}
+
+Status updateIncludes(const std::string& path, const std::string& global, const std::string& shares) {
+  if (!validIncludePath(global) || !validIncludePath(shares)) return fail("invalid Samba include path");
+
+  std::string target = path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) != nullptr) {
+    target = resolved;
+  } else if (errno != ENOENT) {
+    return fail(systemError("resolve " + path, errno));
+  }
+
+  auto current = readCurrent(target);
+  if (!current) return fail(current.error());
+  const std::string updated = withIncludes(current->content, global, shares);
+  if (current->exists) {
+    if (updated == current->content) return ok();
+    if (auto st = saveBackup(target + std::string(kBackupSuffix), current->content, current->mode); !st) return st;
+  }
+  return writeFileAtomic(target, updated, current->mode, kTempPrefix);
+}

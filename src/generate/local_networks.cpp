@@ -1,4 +1,82 @@
 #include "generate/local_networks.h"
 
-Status localNetworks(std::istream&, std::ostream&) { return fail("not implemented: localNetworks"); }
-Result<std::vector<std::string>> getLocalNetworks() { return fail("not implemented: getLocalNetworks"); }
+#include <cstdio>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include "common/network.h"
+#include "common/process.h"
+#include "common/utf8.h"
+
+namespace {
+
+constexpr size_t kMaxLine = 64 * 1024;
+
+// Interfaces of containers, bridges and tunnels do not count as local networks.
+bool ignoredInterface(std::string_view name) {
+  for (std::string_view prefix : {"docker", "br-", "veth", "lxcbr", "wg"}) {
+    if (name.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+void addNetwork(std::string_view line, std::set<std::string>& networks) {
+  const std::vector<std::string> fields = splitFields(line);
+  if (fields.size() < 4 || fields[2] != "inet" || ignoredInterface(fields[1])) return;
+  auto prefix = parsePrefix(fields[3]);
+  if (!prefix || !prefix->address.v4) return;
+  networks.insert(maskedPrefixText(*prefix));
+}
+
+// std::cin over stdio reports a failed read as a plain end of input; the
+// stdio error flag tells the two apart.
+bool readFailed(std::istream& input) {
+  if (input.bad()) return true;
+  return input.rdbuf() == std::cin.rdbuf() && std::ferror(stdin) != 0;
+}
+
+}  // namespace
+
+Status localNetworks(std::istream& input, std::ostream& output) {
+  std::set<std::string> networks;
+  std::string line;
+  char buf[8192];
+  while (input) {
+    input.read(buf, sizeof buf);
+    const std::string_view chunk(buf, static_cast<size_t>(input.gcount()));
+    size_t pos = 0;
+    while (pos < chunk.size()) {
+      const size_t lf = chunk.find('\n', pos);
+      const size_t end = lf == std::string_view::npos ? chunk.size() : lf;
+      line.append(chunk.substr(pos, end - pos));
+      if (line.size() > kMaxLine) return fail("read local networks: line longer than 65536 bytes");
+      if (lf == std::string_view::npos) break;
+      addNetwork(line, networks);
+      line.clear();
+      pos = lf + 1;
+    }
+  }
+  if (readFailed(input)) return fail("read local networks: input error");
+  if (!line.empty()) addNetwork(line, networks);
+
+  for (const std::string& network : networks) {
+    output << network << '\n';
+    if (!output) break;
+  }
+  output.flush();
+  if (!output) return fail("write local networks: output error");
+  return ok();
+}
+
+Result<std::vector<std::string>> getLocalNetworks() {
+  RunOptions options;
+  options.output = RunOptions::Output::Stdout;
+  RunResult run = runProgram({"ip", "-o", "-4", "addr", "show", "scope", "global"}, options);
+  if (!run.status) return fail(Error::wrap("ip: ", run.status.error()));
+  std::istringstream input(run.output);
+  std::ostringstream output;
+  auto filtered = localNetworks(input, output);
+  if (!filtered) return fail(filtered.error());
+  return splitFields(output.str());
+}

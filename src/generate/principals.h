@@ -1,0 +1,9 @@
+// Principals: the words of a share's READ and WRITE lists, a user name or
+// "@" followed by a group name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Whether the word, with one leading "@" dropped, is an acceptable name.
+bool validPrincipal(std::string_view word);
