@@ -10,8 +10,8 @@ conf=/etc/brindle/fileserver.conf
 # reset PROTOCOLS [ACTIVE...] [--enabled UNIT...]: a fresh configuration with
 # the given protocols and unit state, and empty logs.
 reset() {
-  rm -f "$units"/* "$log" "$fwlog" "$SANDBOX_STATE"/firewall.*
-  mkdir -p /etc/brindle
+  rm -f "$units"/* "$log" "$fwlog" "$SANDBOX_STATE"/firewall.* "$SANDBOX_STATE/exportfs.log"
+  mkdir -p /etc/brindle/fileserver.d
   printf '# Managed by brindle-fileserver\nPROTOCOLS="%s"\n' "$1" >"$conf"
   shift
   local kind=active
@@ -93,7 +93,6 @@ disable --now --quiet nfs-server
 disable --now --quiet nmbd" "$(calls)"
 
 reset "nfs smb"
-exportfs_calls >/dev/null
 run_module start
 expect_rc "start with both" 0
 expect_eq "start: apply asks, then the units start in fixed order" "is-active --quiet smbd
@@ -190,13 +189,13 @@ rm /etc/brindle/fileserver.d/zz.share /etc/brindle/fileserver.d/tp.share
 reset "smb nfs" smbd nfs-server
 run_module set protocols nfs
 expect_rc "set protocols nfs while both run" 0
-expect_eq "set protocols nfs: old state, apply, start nfs-server, stop smbd" "is-active --quiet smbd
+expect_eq "set protocols nfs: old state, apply, smbd stopped, nfs-server started" "is-active --quiet smbd
 is-enabled --quiet smbd
 is-active --quiet nfs-server
 is-enabled --quiet nfs-server
 is-active --quiet nfs-server
-start nfs-server
-stop smbd" "$(calls)"
+stop smbd
+start nfs-server" "$(calls)"
 expect_contains "PROTOCOLS stored" 'PROTOCOLS="nfs"' "$(cat "$conf")"
 
 reset "smb nfs" smbd nfs-server --enabled smbd nfs-server

@@ -29,12 +29,8 @@ expect_eq "shares with no share: the header alone" "SHARE          PATH         
 run_module
 expect_eq "status with no configuration" "File server: stopped, disabled at boot
 
-Workgroup (Samba): WORKGROUP
-Server name:       nas
-Samba minimum:     SMB2
-NFS versions:      4
-Recycle bin:       yes
-Firewall access:   local
+$(printf '%-19s %s\n' "Workgroup (Samba):" WORKGROUP "Server name:" nas "Samba minimum:" SMB2 \
+  "NFS versions:" 4 "Recycle bin:" yes "Firewall access:" local)
 
 SHARE          PATH                         PROTOCOL  ACCESS
 
@@ -139,12 +135,8 @@ connections${TAB}Connections${TAB}show ...${TAB}dialog${TAB}-
 run_module status
 expect_eq "status with the fixture" "File server: running, disabled at boot
 
-Workgroup (Samba): OFFICE
-Server name:       nas
-Samba minimum:     SMB3
-NFS versions:      4
-Recycle bin:       yes
-Firewall access:   10.0.0.0/24  192.168.1.5
+$(printf '%-19s %s\n' "Workgroup (Samba):" OFFICE "Server name:" nas "Samba minimum:" SMB3 \
+  "NFS versions:" 4 "Recycle bin:" yes "Firewall access:" "10.0.0.0/24  192.168.1.5")
 
 SHARE          PATH                         PROTOCOL  ACCESS
 b              /srv/a-rather-long-folder-name/inside           rw: anna  ro: -  guest: no

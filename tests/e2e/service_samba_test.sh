@@ -64,7 +64,8 @@ run_module connections
 expect_eq "Samba first whatever the stored order" "Samba:" "$(head -n 1 <<<"$OUT")"
 printf '# Managed by brindle-fileserver\nPROTOCOLS="nfs"\n' >/etc/brindle/fileserver.conf
 run_module connections
-expect_eq "only nfs, no client" "NFS clients (port 2049):
+expect_eq "only nfs, no client: the heading and an empty line" "NFS clients (port 2049):
+
 " "$OUT"
 printf '# Managed by brindle-fileserver\nPROTOCOLS="none"\n' >/etc/brindle/fileserver.conf
 run_module connections
@@ -90,5 +91,6 @@ expect_eq "shares file unchanged" "" "$(cmp "$T/shares.before" /etc/samba/brindl
 expect_not_contains "smbd never offers it" "sys             Disk" "$(smbclient -N -L //127.0.0.1 2>&1)"
 rm /etc/brindle/fileserver.d/sys.share
 
-stop_smbd
+# smbd ends with the sandbox: stopping it here would take this script's
+# process group down with it.
 finish

@@ -44,30 +44,30 @@ expect_contains "nfs share" 'SMB="no"' "$(cat $dir/existing.share)"
 
 touch /srv/plainfile
 mkdir -p /srv/links && ln -s /etc/samba /srv/links/samba && ln -s / /srv/links/root
-while IFS='|' read -r desc message args; do
+while IFS='~' read -r desc message args; do
   # shellcheck disable=SC2086
   run_module share-add $args
   expect_eq "$desc" "$message
 " "$ERR"
 done <<'CASES'
-existing name|share already exists or invalid arguments; use share-add <name> <path> [smb|nfs|both]|data /srv/other
-a file|share path is not a directory|file /srv/plainfile
-a link into /etc|refusing to share a system directory: /srv/links/samba/x|lnk /srv/links/samba/x
-a link to /|refusing to share the root directory|root /srv/links/root
-/var/lib|refusing to share a system directory: /var/lib/x|vl /var/lib/x
-relative|share path must be an absolute path|rel data/x
+existing name~share already exists or invalid arguments; use share-add <name> <path> [smb|nfs|both]~data /srv/other
+a file~share path is not a directory~file /srv/plainfile
+a link into /etc~refusing to share a system directory: /srv/links/samba/x~lnk /srv/links/samba/x
+a link to /~refusing to share the root directory~root /srv/links/root
+/var/lib~refusing to share a system directory: /var/lib/x~vl /var/lib/x
+relative~share path must be an absolute path~rel data/x
 CASES
 expect_eq "refused shares leave no file" "data.share deep.share existing.share" "$(ls $dir | tr '\n' ' ' | sed 's/ $//')"
 expect_eq "no folder under a refused path" "no" "$([ -e /var/lib/x ] && echo yes || echo no)"
 
 # --- share set -----------------------------------------------------------
 useradd -M alice
-groupadd staff
-run_module share data set write "alice  @staff"
+groupadd team
+run_module share data set write "alice  @team"
 expect_rc "write with two principals" 0
-expect_contains "stored one space apart" 'WRITE="alice @staff"' "$(cat $dir/data.share)"
+expect_contains "stored one space apart" 'WRITE="alice @team"' "$(cat $dir/data.share)"
 expect_contains "ACLs follow" "user:alice:rwx" "$(getfacl -p /srv/data 2>/dev/null)"
-expect_contains "default ACLs follow" "default:group:staff:rwx" "$(getfacl -p /srv/data 2>/dev/null)"
+expect_contains "default ACLs follow" "default:group:team:rwx" "$(getfacl -p /srv/data 2>/dev/null)"
 
 run_module share data set Guest read
 expect_contains "key in any case" 'GUEST="read"' "$(cat $dir/data.share)"
