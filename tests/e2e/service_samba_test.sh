@@ -36,7 +36,7 @@ exec 3>"$T/fifo"
 echo "ls" >&3
 for _ in $(seq 50); do smbstatus -b 2>/dev/null | grep -q 127.0.0.1 && break; sleep 0.1; done
 # An NFS client: a listener on port 2049 and one connection to it.
-python3 - "$T" <<'PY' &
+python3 - "$T" 3>&- <<'PY' &
 import socket, sys, time, os
 srv = socket.socket(); srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 srv.bind(("127.0.0.1", 2049)); srv.listen(1)
