@@ -22,7 +22,8 @@ gen() {
   _slurp ERR "$T/err"
 }
 
-mkdir -p /srv/a "/srv/my files" /srv/c /srv/off /etc/brindle
+odd=$'/srv/back\\slash\ttab'
+mkdir -p /srv/a "/srv/my files" /srv/c /srv/off "$odd" /etc/brindle
 echo "10.9.9.9 client1.home.lan client1" >>/etc/hosts
 printf '# Managed by brindle-fileserver\nNFS_VERSIONS="3,4"\n' >/etc/brindle/fileserver.conf
 share_file a PATH=/srv/a NFS=yes NFS_SQUASH=all \
@@ -30,6 +31,7 @@ share_file a PATH=/srv/a NFS=yes NFS_SQUASH=all \
 share_file b "PATH=/srv/my files" NFS=yes NFS_SQUASH=none NFS_CLIENTS=client1
 share_file c PATH=/srv/c NFS=yes NFS_SQUASH=root "NFS_CLIENTS=192.168.0.0/16:rw"
 share_file d PATH=/srv/c NFS=yes NFS_CLIENTS=
+share_file e "PATH=$odd" NFS=yes NFS_CLIENTS=10.2.0.0/16
 share_file off PATH=/srv/off NFS=Yes NFS_CLIENTS=10.0.0.0/8
 
 gen
@@ -49,6 +51,7 @@ expect_eq "exports as the kernel tables hold them" "$(sort <<EOF2
 /srv/a  10.1.1.1($o,ro,root_squash,all_squash)
 /srv/my\\040files  client1.home.lan($o,ro,no_root_squash,no_all_squash)
 /srv/c  192.168.0.0/16($o,rw,root_squash,no_all_squash)
+/srv/back\\134slash\\011tab  10.2.0.0/16($o,ro,root_squash,no_all_squash)
 EOF2
 )" "$(exportfs -s | sort)"
 
