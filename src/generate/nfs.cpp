@@ -17,6 +17,25 @@ std::string_view squashOption(std::string_view squash) {
   return "root_squash";
 }
 
+// The path in double quotes as exportfs reads it: a backslash and control
+// characters as three octal digits, every other byte as it is.
+std::string exportPath(std::string_view path) {
+  std::string out = "\"";
+  for (const char ch : path) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == '\\' || b < 0x20 || b == 0x7F) {
+      out += '\\';
+      out += static_cast<char>('0' + (b >> 6));
+      out += static_cast<char>('0' + ((b >> 3) & 7));
+      out += static_cast<char>('0' + (b & 7));
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+  return out;
+}
+
 }  // namespace
 
 Result<NfsClientEntry> nfsClient(std::string_view value) {
@@ -40,7 +59,7 @@ Result<NfsTexts> nfs(const fsSettings& s) {
     const std::string& path = sh.value("PATH");
     if (auto st = checkSharePath(path); !st) return fail(st.error());
 
-    exports += quote(path);
+    exports += exportPath(path);
     const std::string_view squash = squashOption(sh.value("NFS_SQUASH"));
     for (const std::string& value : entries) {
       auto entry = nfsClient(value);

@@ -99,6 +99,14 @@ TEST_F(NfsTest, PathIsQuotedAndSharesKeepTheirOrder) {
                                 dir.path() + "\" h2(rw,sync,no_subtree_check,root_squash)\n");
 }
 
+TEST_F(NfsTest, BackslashAndControlCharactersUseOctalEscapes) {
+  add({{"PATH", dir / "a\\b\tc\x7f\xc3\xa9"}, {"NFS_CLIENTS", "h1"}});
+  auto texts = nfs(settings);
+  ASSERT_TRUE(texts) << texts.error().message();
+  EXPECT_EQ(texts->exports,
+            kHeader + "\"" + dir.path() + "/a\\134b\\011c\\177\xc3\xa9\" h1(ro,sync,no_subtree_check,root_squash)\n");
+}
+
 TEST_F(NfsTest, DaemonText) {
   for (auto [stored, vers3] : std::vector<std::pair<std::string, std::string>>{
            {"3,4", "y"}, {"4", "n"}, {"", "n"}, {"3", "n"}}) {

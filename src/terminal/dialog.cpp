@@ -1,3 +1,128 @@
 #include "terminal/dialog.h"
 
-Status dialog(const fsSettings&, std::string_view, const ModuleAction&) { return fail("not implemented: dialog"); }
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <stop_token>
+
+#include "common/process.h"
+#include "common/quote.h"
+#include "terminal/confirm_view.h"
+#include "terminal/input_view.h"
+#include "terminal/list_view.h"
+
+namespace {
+
+// The views of the dialogs are never cancelled from outside.
+const std::stop_token kNever;
+
+std::vector<choice> choices(std::initializer_list<std::string_view> pairs) {
+  std::vector<choice> items;
+  for (auto it = pairs.begin(); it != pairs.end(); it += 2) items.push_back({std::string(it[0]), std::string(it[1])});
+  return items;
+}
+
+// The chosen value, or nothing when the view failed or was cancelled: the
+// dialog then ends quietly.
+std::optional<std::string> pick(std::string_view title, const std::vector<choice>& items) {
+  auto r = nativeDialog(kNever, title, "", items, false);
+  if (!r || !r->ok) return std::nullopt;
+  return r->value;
+}
+
+std::optional<std::string> ask(std::string_view title, std::string_view initial = "") {
+  auto r = nativeInput(kNever, title, "", initial);
+  if (!r || !r->ok) return std::nullopt;
+  return r->value;
+}
+
+bool confirmed(std::string_view message) {
+  auto r = nativeConfirm(kNever, "Please confirm", message);
+  return r && *r;
+}
+
+Result<std::string> ownExecutable() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n < 0) return fail(systemError("readlink /proc/self/exe", errno));
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+Status accountDialog(std::string_view name, const ModuleAction& runAction) {
+  const bool users = name == "users";
+  const auto action = users ? pick(name, choices({"add", "Add", "enable", "Enable Samba for an existing user", "passwd",
+                                                  "Change Samba password", "remove", "Remove Samba access"}))
+                            : pick(name, choices({"add", "Add", "remove", "Remove sharing group", "member",
+                                                  "Change group membership"}));
+  if (!action) return ok();
+  const auto account = ask("Account name");
+  if (!account) return ok();
+  std::vector<std::string> args = {std::string(name.substr(0, name.size() - 1)) + "-" + *action, *account};
+  if (*action == "member") {
+    const auto change = pick("Membership", choices({"add", "Add user", "remove", "Remove user"}));
+    if (!change) return ok();
+    const auto user = ask("User name");
+    if (!user) return ok();
+    args.push_back(*change);
+    args.push_back(*user);
+  }
+  if (*action == "remove" && !confirmed("Remove access for " + *account + "?")) return ok();
+  return runAction(args);
+}
+
+Status sharesDialog(const fsSettings& s, const ModuleAction& runAction) {
+  std::vector<choice> items = {{"+", "Add a share"}};
+  for (const share& sh : s.shares) items.push_back({sh.name, sh.value("PATH")});
+  const auto selected = pick("Shares", items);
+  if (!selected) return ok();
+
+  if (*selected == "+") {
+    const auto name = ask("Share name");
+    if (!name) return ok();
+    const auto path = ask("Absolute path", "/srv/share/" + *name);
+    if (!path) return ok();
+    const auto protocol = pick("Protocol", choices({"both", "Samba and NFS", "smb", "Samba", "nfs", "NFS"}));
+    if (!protocol) return ok();
+    return runAction({"share-add", *name, *path, *protocol});
+  }
+
+  const share* sh = s.findShare(*selected);
+  if (sh == nullptr) return fail("unknown share " + quote(*selected));
+  std::vector<choice> menu = {{"remove", "Remove this share"}};
+  for (size_t i = 1; i < shareKeys.size(); ++i) {
+    std::string id(shareKeys[i]);
+    for (char& c : id) c = c == '_' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string& current = sh->value(shareKeys[i]);
+    menu.push_back({id, current.empty() ? "(empty)" : current});
+  }
+  const auto key = pick("Share: " + sh->name, menu);
+  if (!key) return ok();
+  if (*key == "remove") {
+    if (!confirmed("Remove the share " + sh->name + "? The folder and its files remain.")) return ok();
+    return runAction({"share-remove", sh->name});
+  }
+  const auto value = ask("Set " + *key, sh->value(normaliseKey(*key)));
+  if (!value) return ok();
+  return runAction({"share", sh->name, "set", *key, *value});
+}
+
+Status connectionsDialog() {
+  auto exe = ownExecutable();
+  if (!exe) return fail(exe.error());
+  RunOptions options;
+  options.output = RunOptions::Output::Stdout;
+  RunResult r = runProgram({*exe, "connections"}, options);
+  if (!r.status) return fail(Error::wrap(*exe + ": ", r.status.error()));
+  return textDialog(kNever, "Connections", r.output.empty() ? "No connections" : r.output);
+}
+
+}  // namespace
+
+Status dialog(const fsSettings& s, std::string_view name, const ModuleAction& runAction) {
+  if (name == "users" || name == "groups") return accountDialog(name, runAction);
+  if (name == "shares") return sharesDialog(s, runAction);
+  if (name == "connections") return connectionsDialog();
+  return fail("unknown dialog " + quote(name));
+}

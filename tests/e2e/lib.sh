@@ -86,7 +86,7 @@ as_user() {
 # Starts the real smbd in the background and marks it active for the fake
 # systemctl; it ends with the sandbox.
 start_smbd() {
-  smbd --foreground --no-process-group --debug-stdout -d 1 >"$SANDBOX_STATE/smbd.log" 2>&1 &
+  smbd --foreground --debug-stdout -d 1 >"$SANDBOX_STATE/smbd.log" 2>&1 &
   SMBD_PID=$!
   local i
   for i in $(seq 100); do

@@ -1,0 +1,69 @@
+// The screen canvas: a grid of character cells composed in memory and
+// rendered as one text of characters and SGR sequences, written with one
+// write. A canvas is built for one frame and then discarded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One character cell. Every code point takes exactly one cell. `style` is an
+// index into the owning canvas's style table (see deskCanvas::styleOf), so
+// that cells stay small and styles compare as numbers.
+struct cell {
+  char32_t ch = U' ';
+  std::uint32_t style = 0;
+};
+
+// SGR parameters (without ESC [ and m) for each style role.
+struct palette {
+  std::string bg;        // canvas background
+  std::string panel;     // box interior, list rows, message lines, input field
+  std::string rail;      // the two header rows
+  std::string muted;     // footer hint, position indicator, list message, too-small message
+  std::string accent;    // box border and box title
+  std::string selected;  // highlighted list row, selected button, input cursor cell
+  std::string shadow;    // box shadow
+};
+palette basicPalette();
+palette extendedPalette();
+// The extended palette when TERM contains "256color" or COLORTERM is
+// "truecolor", else the basic one.
+palette currentPalette();
+
+struct deskCanvas {
+  int w = 0;
+  int h = 0;
+  std::vector<cell> cells;  // row-major: cells[y * w + x]
+  bool colour = false;      // whether output() emits SGR sequences
+  std::string bg, panel, rail, muted, accent, selected, shadow;
+
+  const cell& at(int x, int y) const { return cells[static_cast<size_t>(y) * w + x]; }
+  // The SGR parameters of a cell of this canvas.
+  const std::string& styleOf(const cell& c) const { return styles_[c.style]; }
+
+  // Writes the cleaned text from column x of row y; cells outside the canvas
+  // are skipped but still count, so text may start left of the canvas.
+  void put(int x, int y, std::string_view s, std::string_view style);
+  // Blanks the part of the rectangle that lies on the canvas.
+  void fill(int x, int y, int w, int h, std::string_view style);
+  // A one-line input field of `width` cells showing `text` scrolled so that
+  // the cursor cell (in the `selected` style) is visible.
+  void field(int x, int y, int width, std::u32string_view text, int cursor);
+  // A framed panel with a shadow and an optional title on its top border.
+  // Nothing is drawn when w or h is below 3.
+  void box(int x, int y, int w, int h, std::string_view title);
+  // Cursor home, the rows joined by CR LF, an SGR sequence wherever the style
+  // changes along the rows (when colour is on), and a final reset.
+  std::string output() const;
+
+ private:
+  friend deskCanvas newCanvas(int w, int h, bool colour);
+  std::uint32_t intern(std::string_view style);
+  std::vector<std::string> styles_;
+};
+
+// A canvas of w by h cells (each at least 1), every cell a space in the `bg`
+// style, with the palette of the environment.
+deskCanvas newCanvas(int w, int h, bool colour);

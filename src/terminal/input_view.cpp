@@ -1,0 +1,70 @@
+#include "terminal/input_view.h"
+
+#include <algorithm>
+
+#include "common/utf8.h"
+#include "terminal/term.h"
+#include "terminal/text_fit.h"
+
+InputView::InputView(std::string_view title, std::string_view message, std::string_view initial)
+    : title_(title), message_(message), text_(cleanPoints(initial)), cursor_(static_cast<int>(text_.size())) {}
+
+void InputView::draw(deskCanvas& c, int, int H) {
+  const int cw = c.w;
+  int row = 4;
+  for (const std::string& line : wrap(message_, std::max(cw - 12, 1))) {
+    if (row >= H - 9) break;
+    c.put(4, row++, fit(line, cw - 9), c.panel);
+  }
+  // One empty row between the message and the field.
+  c.field(4, row + 1, std::max(cw - 9, 1), text_, cursor_);
+}
+
+bool InputView::closingKey(const KeyRead& k) const {
+  return k.ended || k.key == "\033" || k.key == "\x03" || k.key == "f10";
+}
+
+bool InputView::handleKey(const KeyRead& k) {
+  const std::string& key = k.key;
+  const int len = static_cast<int>(text_.size());
+  if (k.ended || key == "\033" || key == "\x03" || key == "f10") {
+    result_ = {"", false};
+    return true;
+  }
+  if (key == "\r" || key == "\n") {
+    result_ = {trimSpace(encodeUtf8(text_)), true};
+    return true;
+  }
+  if (key == "\x7f" || key == "\b") {
+    if (cursor_ > 0) text_.erase(static_cast<size_t>(--cursor_), 1);
+  } else if (key == "\x15") {
+    text_.clear();
+    cursor_ = 0;
+  } else if (key == "left") {
+    cursor_ = std::max(cursor_ - 1, 0);
+  } else if (key == "right") {
+    cursor_ = std::min(cursor_ + 1, len);
+  } else if (key == "home") {
+    cursor_ = 0;
+  } else if (key == "end") {
+    cursor_ = len;
+  } else if (key == "up" || key == "down" || key == "f1" || key == "f9" || key.starts_with('\033')) {
+    // Delete, Shift-Tab, page keys, Alt combinations and the paste markers.
+  } else {
+    for (char32_t ch : decodeUtf8(key)) {
+      if (ch < 32) continue;
+      text_.insert(static_cast<size_t>(cursor_++), 1, ch);
+    }
+  }
+  return false;
+}
+
+void InputView::opened() { writeTerminal("\033[?2004h"); }
+void InputView::closed() { writeTerminal("\033[?2004l"); }
+
+Result<DialogResult> nativeInput(std::stop_token ctx, std::string_view title, std::string_view message,
+                                 std::string_view initial) {
+  InputView view(title, message, initial);
+  if (auto s = runView(std::move(ctx), view); !s) return std::unexpected(s.error());
+  return view.result();
+}

@@ -1,0 +1,27 @@
+// The text functions every drawn text passes through. Lengths are counted in
+// code points: each code point takes one character cell.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The code points of `s` without control characters (U+0000 to U+001F and
+// U+007F to U+009F, tabs and line breaks included); bytes that are not valid
+// UTF-8 become U+FFFD.
+std::u32string cleanPoints(std::string_view s);
+// cleanPoints() as UTF-8 text.
+std::string clean(std::string_view s);
+
+// `s` split into lines at LF, with CR LF taken as LF; an empty text gives one
+// empty line and a final LF a final empty line.
+std::vector<std::string> splitLines(std::string_view s);
+
+// `s` cleaned and made exactly `n` code points long: padded with spaces, or cut
+// with ".." at the end (just cut when `n` is 1 or 2). "" when `n` <= 0.
+std::string fit(std::string_view s, int n);
+
+// Breaks `s` into lines of at most `width` code points at white space; line
+// breaks in `s` start new paragraphs, an empty paragraph gives an empty line,
+// and words longer than `width` are split. No lines when `width` <= 0.
+std::vector<std::string> wrap(std::string_view s, int width);

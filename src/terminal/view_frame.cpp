@@ -1,0 +1,79 @@
+#include "terminal/view_frame.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "terminal/scope_exit.h"
+#include "terminal/term.h"
+#include "terminal/text_fit.h"
+
+namespace {
+
+std::string hintFor(std::string_view hint) {
+  std::string out(hint);
+  if (glyphs().marker != ">") return out;
+  const std::string_view dot = "\u00B7";
+  for (size_t at = out.find(dot); at != std::string::npos; at = out.find(dot, at + 1)) out.replace(at, dot.size(), "|");
+  return out;
+}
+
+}  // namespace
+
+bool View::closingKey(const KeyRead& k) const {
+  return k.key == "\033" || k.key == "\x03" || k.key == "q" || k.key == "f10";
+}
+
+deskCanvas composeFrame(View& v, int W, int H, bool colour) {
+  const int cw = std::max(W - 1, 1);
+  deskCanvas c = newCanvas(cw, std::max(H - 1, 1), colour);
+  c.fill(0, 0, cw, 2, c.rail);
+  c.put(2, 0, "///  BRINDLE PROJECT " + env("BRINDLE_VERSION", "/ File server 0.05"), c.rail);
+  if (colour) {
+    c.put(2, 0, "/", "1;94;40");
+    c.put(3, 0, "/", "1;96;40");
+    c.put(4, 0, "/", "1;97;40");
+  }
+  c.put(2, 1, "File server 0.05 / " + std::string(v.title()), c.rail);
+  if (W < kMinViewWidth || H < kMinViewHeight) {
+    c.put(1, 3, v.tooSmallMessage(), c.muted);
+    return c;
+  }
+  c.box(2, 3, cw - 5, H - 7, v.title());
+  v.draw(c, W, H);
+  c.put(2, H - 3, fit(hintFor(v.hint()), cw - 4), c.muted);
+  return c;
+}
+
+Error cancelledError() { return Error("cancelled", ECANCELED); }
+
+Status runView(std::stop_token ctx, View& v) {
+  nativeTerm term;
+  term.colour = colourEnabled();
+  if (auto s = term.enter(); !s) return s;
+  const ScopeExit restore([&] { term.leave(); });
+  v.opened();
+  const ScopeExit close([&] { v.closed(); });
+
+  bool dirty = true;
+  int lastW = 0, lastH = 0;
+  for (;;) {
+    const auto [W, H] = size();
+    if (dirty || W != lastW || H != lastH) {
+      writeTerminal(composeFrame(v, W, H, term.colour).output());
+      dirty = false;
+      lastW = W;
+    }
+    KeyRead k;
+    if (v.readsKeyFirst()) {
+      k = readKey();
+      if (ctx.stop_requested()) return fail(cancelledError());
+    } else {
+      if (ctx.stop_requested()) return fail(cancelledError());
+      k = readKey();
+    }
+    const bool tooSmall = W < kMinViewWidth || H < kMinViewHeight;
+    if (!k.key.empty() && (!tooSmall || v.closingKey(k)) && v.handleKey(k)) return ok();
+    if (!k.key.empty()) dirty = true;
+    lastH = H;
+  }
+}

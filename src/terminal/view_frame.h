@@ -1,0 +1,54 @@
+// What the full-screen views share: the view loop (terminal entry and
+// restoration, redraw on key or resize, key reading, cancellation) and the
+// view frame (header rows, box, footer hint, too-small state) around each
+// view's own content.
+#pragma once
+
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+#include "terminal/canvas.h"
+#include "terminal/keys.h"
+
+// The smallest terminal that shows a full frame.
+inline constexpr int kMinViewWidth = 40;
+inline constexpr int kMinViewHeight = 12;
+
+// One view: its texts, its content inside the box and its key handling.
+class View {
+ public:
+  virtual ~View() = default;
+
+  virtual std::string_view title() const = 0;
+  // The footer hint, with "·" separators.
+  virtual std::string_view hint() const = 0;
+  // Shown instead of the frame when the terminal is too small.
+  virtual std::string_view tooSmallMessage() const = 0;
+  // Draws the content inside the box for a W by H terminal (canvas width
+  // W - 1). Called only when the terminal is large enough.
+  virtual void draw(deskCanvas& c, int W, int H) = 0;
+  // Handles one key (never the empty string); true ends the view.
+  virtual bool handleKey(const KeyRead& k) = 0;
+  // The keys that reach handleKey while the terminal is too small: Esc,
+  // Ctrl-C, "q" and F10 (and so the end of input, which reads as "q").
+  virtual bool closingKey(const KeyRead& k) const;
+  // Whether a pass reads the key before looking for cancellation.
+  virtual bool readsKeyFirst() const { return false; }
+  // Run after the terminal is entered, and before it is left on every way out.
+  virtual void opened() {}
+  virtual void closed() {}
+};
+
+// The frame of `v` for a terminal of W columns and H rows.
+deskCanvas composeFrame(View& v, int W, int H, bool colour);
+
+// The error a view returns when its context is cancelled; its code() is
+// ECANCELED.
+Error cancelledError();
+
+// Runs the view until handleKey ends it (ok), the context is cancelled
+// (cancelledError()) or the terminal cannot be entered (that error, with
+// nothing drawn). The terminal is restored on every way out.
+Status runView(std::stop_token ctx, View& v);

@@ -1,0 +1,96 @@
+// Opens one terminal view chosen by the arguments and prints what it returned
+// once the terminal is restored. Used by the terminal tests.
+//
+//   view_demo [--cancel-after=MS] select TITLE MESSAGE [VALUE=LABEL]...
+//   view_demo [--cancel-after=MS] viewer TITLE MESSAGE [VALUE=LABEL]...
+//   view_demo [--cancel-after=MS] text TITLE TEXT
+//   view_demo [--cancel-after=MS] confirm TITLE MESSAGE
+//   view_demo [--cancel-after=MS] input TITLE MESSAGE INITIAL
+//
+// Prints "value=[V] ok=true|false", "yes=true|false", "closed" or "error=MSG".
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "terminal/confirm_view.h"
+#include "terminal/input_view.h"
+#include "terminal/list_view.h"
+
+namespace {
+
+int usage() {
+  std::fputs("usage: view_demo [--cancel-after=MS] select|viewer|text|confirm|input TITLE ...\n", stderr);
+  return 2;
+}
+
+int report(const Status& s, const std::string& line) {
+  if (!s) {
+    std::printf("error=%s\n", s.error().message().c_str());
+    return 1;
+  }
+  std::printf("%s\n", line.c_str());
+  return 0;
+}
+
+std::string dialogLine(const DialogResult& r) { return "value=[" + r.value + "] ok=" + (r.ok ? "true" : "false"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::stop_source stop;
+  std::jthread canceller;
+  if (!args.empty() && args[0].starts_with("--cancel-after=")) {
+    const int ms = std::atoi(args[0].c_str() + 15);
+    canceller = std::jthread([&stop, ms](std::stop_token self) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      while (!self.stop_requested() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (!self.stop_requested()) stop.request_stop();
+    });
+    args.erase(args.begin());
+  }
+  if (args.size() < 2) return usage();
+  const std::string& what = args[0];
+  const std::string& title = args[1];
+  const std::stop_token ctx = stop.get_token();
+
+  if (what == "select" || what == "viewer") {
+    if (args.size() < 3) return usage();
+    std::vector<choice> items;
+    for (size_t i = 3; i < args.size(); ++i) {
+      const size_t eq = args[i].find('=');
+      if (eq == std::string::npos) {
+        items.push_back({args[i], args[i]});
+      } else {
+        items.push_back({args[i].substr(0, eq), args[i].substr(eq + 1)});
+      }
+    }
+    auto r = nativeDialog(ctx, title, args[2], items, what == "viewer");
+    if (!r) return report(std::unexpected(r.error()), "");
+    return report(ok(), dialogLine(*r));
+  }
+  if (what == "text") {
+    if (args.size() != 3) return usage();
+    return report(textDialog(ctx, title, args[2]), "closed");
+  }
+  if (what == "confirm") {
+    if (args.size() != 3) return usage();
+    auto r = nativeConfirm(ctx, title, args[2]);
+    if (!r) return report(std::unexpected(r.error()), "");
+    return report(ok(), std::string("yes=") + (*r ? "true" : "false"));
+  }
+  if (what == "input") {
+    if (args.size() != 4) return usage();
+    auto r = nativeInput(ctx, title, args[2], args[3]);
+    if (!r) return report(std::unexpected(r.error()), "");
+    return report(ok(), dialogLine(*r));
+  }
+  return usage();
+}
