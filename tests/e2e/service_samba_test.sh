@@ -91,6 +91,5 @@ expect_eq "shares file unchanged" "" "$(cmp "$T/shares.before" /etc/samba/brindl
 expect_not_contains "smbd never offers it" "sys             Disk" "$(smbclient -N -L //127.0.0.1 2>&1)"
 rm /etc/brindle/fileserver.d/sys.share
 
-# smbd ends with the sandbox: stopping it here would take this script's
-# process group down with it.
+stop_smbd
 finish
