@@ -51,6 +51,8 @@ Result<IpAddress> parseAny(std::string_view text, bool allowZone) {
     if (!allowZone) return fail(addressError(text, "IPv6 zone not allowed here"));
     a.zone = std::string(text.substr(percent + 1));
     if (a.zone.empty()) return fail(addressError(text, "zone must be a non-empty string"));
+    // A zone names an interface; a "/" there is a prefix written on a zoned address.
+    if (a.zone.find('/') != std::string::npos) return fail(addressError(text, "IPv6 zone with a prefix length"));
     body = text.substr(0, percent);
   }
   const std::string copy(body);

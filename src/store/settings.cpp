@@ -19,9 +19,9 @@ namespace {
 const std::string kEmpty;
 
 // Share file names in the share directory, byte order; none when unreadable.
-std::vector<std::string> listShareFiles() {
+std::vector<std::string> listShareFiles(const std::string& shareDir) {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(paths::kShareDir);
+  DIR* dir = ::opendir(shareDir.c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
@@ -70,9 +70,11 @@ const share* fsSettings::findShare(std::string_view name) const {
   return const_cast<fsSettings*>(this)->findShare(name);
 }
 
-Result<fsSettings> loadFS() {
+Result<fsSettings> loadFS() { return loadFSFrom(paths::kConfigFile, paths::kShareDir); }
+
+Result<fsSettings> loadFSFrom(const std::string& configFile, const std::string& shareDir) {
   fsSettings s;
-  auto values = readFields(paths::kConfigFile, fsKeys);
+  auto values = readFields(configFile, fsKeys);
   if (!values) return fail(values.error());
   s.values = std::move(*values);
 
@@ -81,10 +83,10 @@ Result<fsSettings> loadFS() {
     if (word == "smb" || word == "nfs") s.protocols.push_back(std::move(word));
   }
 
-  for (const std::string& file : listShareFiles()) {
+  for (const std::string& file : listShareFiles(shareDir)) {
     std::string name = file.substr(0, file.size() - 6);
     if (!shareName(name)) return fail("invalid share name " + quote(name));
-    auto shareValues = readFields(joinPath(paths::kShareDir, file), shareKeys);
+    auto shareValues = readFields(joinPath(shareDir, file), shareKeys);
     if (!shareValues) return fail(shareValues.error());
     s.shares.push_back(share{std::move(name), std::move(*shareValues)});
   }

@@ -58,6 +58,8 @@ inline constexpr std::array<std::string_view, 12> systemDirectories = {
     "/etc", "/usr", "/bin", "/sbin", "/lib", "/lib64", "/boot", "/proc", "/sys", "/dev", "/run", "/var/lib"};
 
 Result<fsSettings> loadFS();
+// The same from another main file and share directory.
+Result<fsSettings> loadFSFrom(const std::string& configFile, const std::string& shareDir);
 
 // `value` when not empty, otherwise `defaultValue`.
 std::string fallback(std::string_view value, std::string_view defaultValue);
