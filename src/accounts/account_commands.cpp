@@ -44,7 +44,7 @@ Status groupAction(fsSettings& s, std::string_view action, const std::vector<std
     return apply(s);
   }
 
-  // group-member
+  if (action != "group-member") return fail("unknown action " + quote(action) + "; see brindle fileserver help");
   const bool valid = args.size() == 3 && (args[1] == "add" || args[1] == "remove") && principalName(args[2]) &&
                      exists("passwd", args[2]);
   if (!valid) return fail("usage: brindle fileserver group-member <group> add|remove <user>");
@@ -93,6 +93,9 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
     return apply(s);
   }
 
+  if (action != "user-enable" && action != "user-passwd") {
+    return fail("unknown action " + quote(action) + "; see brindle fileserver help");
+  }
   if (action == "user-passwd" && !hasSamba) return fail("user " + name + " has no Samba password yet");
   auto secret = password();
   if (!secret) return fail(secret.error());

@@ -67,4 +67,46 @@ expect_eq "null device: message" "$rule"$'\n' "$ERR"
 
 expect_eq "nothing changed" "$before" "$(snapshot)"
 
+# --- a failed user-add leaves no user and no Samba account ------------------
+# Samba's database cannot be written: smbpasswd itself fails.
+mount -o remount,ro /var/lib/samba
+run_module user-add ann <<<"secret12"
+mount -o remount,rw /var/lib/samba
+expect_rc "read-only Samba database" 1
+expect_eq "read-only Samba database: message" $'smbpasswd failed for ann: exit status 1\n' "$ERR"
+expect_eq "no system user left" "" "$(getent passwd ann)"
+expect_eq "no private group left" "" "$(getent group ann)"
+expect_eq "no Samba account" "" "$(pdbedit -L 2>/dev/null | grep '^ann:')"
+expect_contains "the common group stays" "fileshare:x:" "$(getent group fileshare)"
+
+# The account is stored but cannot be enabled: the undo deletes it again. A
+# wrapper in front of the real smbpasswd records every command line and
+# refuses "-e".
+mkdir -p "$T/bin"
+cat >"$T/bin/smbpasswd" <<'WRAP'
+#!/bin/sh
+echo "$*" >>"$SANDBOX_STATE/smbpasswd.args"
+[ "$1" != -e ] || { echo "cannot enable $2"; exit 3; }
+exec /usr/bin/smbpasswd "$@"
+WRAP
+chmod 0755 "$T/bin/smbpasswd"
+PATH="$T/bin:$PATH" run_module user-add ann <<<"secret12"
+expect_rc "refused enable" 1
+expect_eq "refused enable: message" $'smbpasswd: exit status 3: cannot enable ann\n' "$ERR"
+expect_eq "smbpasswd command lines" "-s -a ann
+-e ann
+-x ann" "$(cat "$SANDBOX_STATE/smbpasswd.args")"
+expect_eq "the undo removed the system user" "" "$(getent passwd ann)"
+expect_eq "and the Samba account" "" "$(pdbedit -L 2>/dev/null | grep '^ann:')"
+
+# The password goes nowhere but smbpasswd's standard input.
+rm -f "$SANDBOX_STATE/smbpasswd.args"
+PATH="$T/bin:$PATH" run_module user-add ann <<<"Pa55word-secret"
+expect_rc "user-add through the wrapper" 1
+useradd -M eve
+PATH="$T/bin:$PATH" run_module user-enable eve <<<"Pa55word-secret"
+expect_rc "user-enable through the wrapper" 1
+expect_eq "no password in outputs, command lines or files" "" \
+  "$(grep -rl "Pa55word" "$SANDBOX_STATE/smbpasswd.args" "$T/out" "$T/err" /etc /run /var/lib/samba /var/cache/samba /var/log 2>/dev/null)"
+
 finish
