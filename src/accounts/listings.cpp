@@ -1,7 +1,106 @@
 #include "accounts/listings.h"
 
-std::vector<Row> accountRows(const std::string&, const std::vector<std::string>&) { return {}; }
-std::vector<std::string> smbAccounts() { return {}; }
-std::vector<Row> sharingGroups() { return {}; }
-void printGroups() {}
-void printUsers(const fsSettings&) {}
+#include <algorithm>
+
+#include "common/output.h"
+#include "common/process.h"
+#include "common/utf8.h"
+
+namespace {
+
+constexpr std::string_view kSharingComment = "Brindle file sharing user";
+
+// A passwd row of a user made by user-add.
+bool sharingOnly(const Row& row) { return row.size() > 4 && row[4] == kSharingComment; }
+
+bool sharingGroupName(std::string_view name) { return name == "fileshare" || name.starts_with("share-"); }
+
+bool hasWord(std::string_view list, std::string_view word) {
+  const std::vector<std::string> words = splitFields(list);
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+}  // namespace
+
+std::vector<Row> accountRows(const std::string& tool, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{tool};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunOptions options;
+  options.output = RunOptions::Output::Stdout;
+  // A failing or missing tool counts only with what it printed.
+  const std::string output = trimSpace(runProgram(argv, options).output);
+
+  std::vector<Row> rows;
+  std::string_view rest = output;
+  while (!rest.empty()) {
+    const size_t nl = rest.find('\n');
+    const std::string_view line = rest.substr(0, nl);
+    rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+    if (line.empty()) continue;
+    Row row;
+    size_t start = 0;
+    while (true) {
+      const size_t colon = line.find(':', start);
+      row.emplace_back(line.substr(start, colon - start));
+      if (colon == std::string_view::npos) break;
+      start = colon + 1;
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<std::string> smbAccounts() {
+  std::vector<std::string> names;
+  for (const Row& row : accountRows("pdbedit", {"-L"})) names.push_back(row[0]);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<Row> sharingGroups() {
+  std::vector<Row> groups;
+  for (Row& row : accountRows("getent", {"group"})) {
+    if (row.size() >= 4 && sharingGroupName(row[0])) groups.push_back(std::move(row));
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const Row& a, const Row& b) { return a[0] < b[0]; });
+  return groups;
+}
+
+void printGroups() {
+  std::string out = padRight("GROUP", 24) + " MEMBERS\n";
+  for (const Row& row : sharingGroups()) {
+    std::string members = row[3];
+    std::replace(members.begin(), members.end(), ',', ' ');
+    out += padRight(row[0], 24) + " " + members + "\n";
+  }
+  writeOut(out);
+}
+
+void printUsers(const fsSettings& s) {
+  const std::vector<std::string> users = smbAccounts();
+  std::vector<std::string> all = users;
+  for (const Row& row : accountRows("getent", {"passwd"})) {
+    if (sharingOnly(row)) all.push_back(row[0]);
+  }
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+
+  std::string out = padRight("USER", 20) + " " + padRight("KIND", 14) + " SHARES\n";
+  for (const std::string& name : all) {
+    const std::vector<Row> rows = accountRows("getent", {"passwd", name});
+    std::string kind = !rows.empty() && sharingOnly(rows.front()) ? "sharing only" : "system";
+    if (!std::binary_search(users.begin(), users.end(), name)) kind += ", no Samba";
+
+    std::vector<std::string> access;
+    for (const share& sh : s.shares) {
+      if (hasWord(sh.value("WRITE"), name)) {
+        access.push_back(sh.name + "(rw)");
+      } else if (hasWord(sh.value("READ"), name)) {
+        access.push_back(sh.name + "(ro)");
+      }
+    }
+    const std::string list = access.empty() ? "-" : joinWords(access, " ");
+    out += padRight(name, 20) + " " + padRight(kind, 14) + " " + list + "\n";
+  }
+  writeOut(out);
+}

@@ -1,4 +1,102 @@
 #include "accounts/password.h"
 
-Result<std::string> password() { return fail("not implemented: password"); }
-Status smbPassword(const std::string&, const std::string&, bool) { return fail("not implemented: smbPassword"); }
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "common/output.h"
+#include "common/process.h"
+#include "common/utf8.h"
+
+namespace {
+
+constexpr size_t kMinLength = 8;
+
+// Runs a terminal tool on our own standard input, so it acts on our terminal.
+Status onStdin(const std::vector<std::string>& argv) {
+  RunOptions options;
+  options.input = RunOptions::Input::Inherit;
+  return runProgram(argv, options).status;
+}
+
+void prompt(std::string_view text) {
+  writeErr(text);
+  std::fflush(stderr);
+}
+
+// Turns terminal echo back on when it goes out of scope, on every way out.
+class EchoGuard {
+ public:
+  EchoGuard() = default;
+  EchoGuard(const EchoGuard&) = delete;
+  EchoGuard& operator=(const EchoGuard&) = delete;
+  ~EchoGuard() { (void)onStdin({"stty", "echo"}); }
+};
+
+}  // namespace
+
+std::string readInputLine(int fd) {
+  // One byte at a time, so nothing after the line is taken from a shared
+  // input.
+  std::string line;
+  char c;
+  while (true) {
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    line.push_back(c);
+    if (c == '\n') break;
+  }
+  return line;
+}
+
+std::string trimLineEnd(std::string line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+Result<std::string> checkPassword(const std::string& first, const std::string& second) {
+  if (first != second || codePointCount(first) < kMinLength) {
+    return fail("passwords must match and contain at least 8 characters");
+  }
+  return first;
+}
+
+Result<std::string> password() {
+  struct stat st;
+  if (::fstat(0, &st) != 0) return fail(systemError("standard input", errno));
+  const bool terminal = S_ISCHR(st.st_mode) && onStdin({"test", "-t", "0"});
+
+  std::optional<EchoGuard> echo;
+  if (terminal) {
+    if (auto off = onStdin({"stty", "-echo"}); !off) return fail(off.error());
+    echo.emplace();
+    prompt("New Samba password: ");
+  }
+  std::string first = readInputLine(0);
+  if (terminal) prompt("\nRepeat: ");
+  std::string second = readInputLine(0);
+  if (terminal) prompt("\n");
+
+  first = trimLineEnd(std::move(first));
+  second = trimLineEnd(std::move(second));
+  // A script may send the password once.
+  if (!terminal && second.empty()) second = first;
+  return checkPassword(first, second);
+}
+
+Status smbPassword(const std::string& user, const std::string& value, bool add) {
+  std::vector<std::string> argv{"smbpasswd", "-s"};
+  if (add) argv.push_back("-a");
+  argv.push_back(user);
+  RunOptions options;
+  options.input = RunOptions::Input::Bytes;
+  options.inputBytes = value + "\n" + value + "\n";
+  const RunResult r = runProgram(argv, options);
+  if (!r.status) return fail(Error::wrap("smbpasswd failed for " + user + ": ", r.status.error()));
+  if (!add) return ok();
+  return fsCommand("smbpasswd", {"-e", user});
+}

@@ -7,3 +7,12 @@
 
 Result<std::string> password();
 Status smbPassword(const std::string& user, const std::string& value, bool add);
+
+// The steps of password(), for tests.
+// Reads up to and including the next "\n" (or to the end of input), never
+// further.
+std::string readInputLine(int fd);
+// Removes every trailing "\r" and "\n".
+std::string trimLineEnd(std::string line);
+// The two entries must match and hold at least 8 code points.
+Result<std::string> checkPassword(const std::string& first, const std::string& second);
