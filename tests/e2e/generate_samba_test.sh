@@ -89,6 +89,12 @@ expect_params "defaults" global "workgroup=WORKGROUP" "netbios name=NAS" "server
   "map to guest=Never"
 expect_params "defaults" public "guest ok=No" "valid users=bob" "vfs objects=recycle"
 
+# A comment ending in a backslash must not swallow the next parameter.
+share_file public PATH=/srv/public SMB=yes 'COMMENT=notes \' BROWSEABLE=no
+generate
+check_testparm "backslash comment"
+expect_params "backslash comment" public "comment=notes" "browseable=No"
+
 # A minimal smb.conf whose [global] is its only section; a missing one.
 for start in minimal missing; do
   rm -f /etc/samba/smb.conf /etc/samba/smb.conf.brindle-fileserver.bak
