@@ -6,16 +6,6 @@ source "$(dirname "$0")/lib.sh"
 GLOBAL=/etc/samba/brindle-global.conf
 SHARES=/etc/samba/brindle-shares.conf
 
-# share_file NAME KEY=VALUE...: writes a share file.
-share_file() {
-  local name=$1 kv
-  shift
-  mkdir -p /etc/brindle/fileserver.d
-  {
-    echo "# Managed by brindle-fileserver"
-    for kv in "$@"; do printf '%s="%s"\n' "${kv%%=*}" "${kv#*=}"; done
-  } >"/etc/brindle/fileserver.d/$name.share"
-}
 
 # generate: writes the two Samba texts and lets samba-includes add the lines.
 generate() {
