@@ -17,7 +17,11 @@ std::string upper(std::string s) {
   return s;
 }
 
+// Samba joins a line that ends in a backslash with the next one, which would
+// swallow the next parameter; such backslashes carry no meaning in these
+// values and are left out.
 void line(std::string& out, std::string_view name, std::string_view value) {
+  while (!value.empty() && value.back() == '\\') value.remove_suffix(1);
   out.append("   ").append(name).append(" = ").append(value).append("\n");
 }
 
@@ -31,6 +35,8 @@ Result<SambaTexts> samba(const fsSettings& s) {
     if (sh.value("SMB") != "yes") continue;
     const std::string& path = sh.value("PATH");
     if (auto st = checkSharePath(path); !st) return fail(st.error());
+    // Cutting the backslash off would name another folder.
+    if (path.ends_with('\\')) return fail("share path cannot end in a backslash for Samba: " + path);
 
     shares.append("\n[").append(sh.name).append("]\n");
     line(shares, "path", path);

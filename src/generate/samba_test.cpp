@@ -142,3 +142,22 @@ TEST_F(SambaTest, FirstFailingShareDecides) {
 }
 
 }  // namespace
+
+// A line ending in a backslash would continue into the next parameter.
+TEST(SambaBackslash, NeverEndsALineWithABackslash) {
+  TempDir dir;
+  fsSettings settings;
+  settings.values["SERVER_NAME"] = "nas";
+  settings.values["WORKGROUP"] = "HOME\\";
+  settings.shares.push_back(share{"s", {{"PATH", dir.path()}, {"SMB", "yes"}, {"COMMENT", "notes \\\\"},
+                                         {"BROWSEABLE", "no"}, {"RECYCLE", "no"}}});
+  auto texts = samba(settings);
+  ASSERT_TRUE(texts) << texts.error().message();
+  EXPECT_NE(texts->shares.find("   comment = notes \n   browseable = no\n"), std::string::npos) << texts->shares;
+  EXPECT_NE(texts->global.find("   workgroup = HOME\n"), std::string::npos) << texts->global;
+
+  settings.shares[0].values["PATH"] = dir.path() + "/odd\\";
+  auto refused = samba(settings);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "share path cannot end in a backslash for Samba: " + dir.path() + "/odd\\");
+}

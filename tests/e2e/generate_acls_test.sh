@@ -3,15 +3,6 @@
 # and with the access the users really get.
 source "$(dirname "$0")/lib.sh"
 
-share_file() {
-  local name=$1 kv
-  shift
-  mkdir -p /etc/brindle/fileserver.d
-  {
-    echo "# Managed by brindle-fileserver"
-    for kv in "$@"; do printf '%s="%s"\n' "${kv%%=*}" "${kv#*=}"; done
-  } >"/etc/brindle/fileserver.d/$name.share"
-}
 
 apply_acls() {
   RC=0

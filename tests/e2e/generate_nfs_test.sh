@@ -6,15 +6,6 @@ source "$(dirname "$0")/lib.sh"
 EXPORTS=/etc/exports.d/brindle.exports
 NFSCONF=/etc/nfs.conf.d/90-brindle.conf
 
-share_file() {
-  local name=$1 kv
-  shift
-  mkdir -p /etc/brindle/fileserver.d
-  {
-    echo "# Managed by brindle-fileserver"
-    for kv in "$@"; do printf '%s="%s"\n' "${kv%%=*}" "${kv#*=}"; done
-  } >"/etc/brindle/fileserver.d/$name.share"
-}
 
 gen() {
   RC=0

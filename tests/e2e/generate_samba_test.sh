@@ -6,16 +6,6 @@ source "$(dirname "$0")/lib.sh"
 GLOBAL=/etc/samba/brindle-global.conf
 SHARES=/etc/samba/brindle-shares.conf
 
-# share_file NAME KEY=VALUE...: writes a share file.
-share_file() {
-  local name=$1 kv
-  shift
-  mkdir -p /etc/brindle/fileserver.d
-  {
-    echo "# Managed by brindle-fileserver"
-    for kv in "$@"; do printf '%s="%s"\n' "${kv%%=*}" "${kv#*=}"; done
-  } >"/etc/brindle/fileserver.d/$name.share"
-}
 
 # generate: writes the two Samba texts and lets samba-includes add the lines.
 generate() {
@@ -88,6 +78,12 @@ check_testparm "defaults"
 expect_params "defaults" global "workgroup=WORKGROUP" "netbios name=NAS" "server min protocol=SMB2" \
   "map to guest=Never"
 expect_params "defaults" public "guest ok=No" "valid users=bob" "vfs objects=recycle"
+
+# A comment ending in a backslash must not swallow the next parameter.
+share_file public PATH=/srv/public SMB=yes 'COMMENT=notes \' BROWSEABLE=no
+generate
+check_testparm "backslash comment"
+expect_params "backslash comment" public "comment=notes" "browseable=No"
 
 # A minimal smb.conf whose [global] is its only section; a missing one.
 for start in minimal missing; do

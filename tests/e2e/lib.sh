@@ -35,6 +35,17 @@ run_aux() {
   _slurp ERR "$T/err"
 }
 
+# share_file NAME KEY=VALUE...: writes a share file as the module would.
+share_file() {
+  local name=$1 kv
+  shift
+  mkdir -p /etc/brindle/fileserver.d
+  {
+    echo "# Managed by brindle-fileserver"
+    for kv in "$@"; do printf '%s="%s"\n' "${kv%%=*}" "${kv#*=}"; done
+  } >"/etc/brindle/fileserver.d/$name.share"
+}
+
 _pass() { PASSED=$((PASSED + 1)); }
 _fail() {
   FAILED=$((FAILED + 1))

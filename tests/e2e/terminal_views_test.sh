@@ -4,36 +4,7 @@
 # capture-pane. Needs BUILD_DIR (where view_demo is built) and tmux.
 set -u
 
-here=$(cd "$(dirname "$0")" && pwd)
-if [[ -f $here/lib.sh ]]; then
-  # shellcheck source=/dev/null
-  source "$here/lib.sh"
-fi
-if ! declare -F expect_eq >/dev/null; then
-  PASSED=0
-  FAILED=0
-  expect_eq() {
-    if [[ $2 == "$3" ]]; then
-      PASSED=$((PASSED + 1))
-    else
-      FAILED=$((FAILED + 1))
-      printf 'FAIL: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
-    fi
-  }
-  expect_contains() {
-    if [[ $3 == *"$2"* ]]; then
-      PASSED=$((PASSED + 1))
-    else
-      FAILED=$((FAILED + 1))
-      printf 'FAIL: %s\n  missing: %q\n  in:\n%s\n' "$1" "$2" "$3"
-    fi
-  }
-  finish() {
-    echo "$PASSED passed, $FAILED failed"
-    [[ $FAILED -eq 0 ]] || exit 1
-    exit 0
-  }
-fi
+source "$(dirname "$0")/lib.sh"
 
 # Columns are counted in characters, so the script itself runs in UTF-8.
 export LC_ALL=C.UTF-8
