@@ -69,8 +69,8 @@ echo
 
 shares 1000
 printf '%-10s %10s %10s %7s   (1,000 shares)\n' report "us" "floor us" ratio
-for spec in "settings 2" "state 4" "shares 0"; do
-  read -r action programs <<<"$spec"
+for row in "settings 2" "state 4" "shares 0"; do
+  read -r action programs <<<"$row"
   t="" floor=""
   for ((r = 0; r < 15; r++)); do
     files=$(once sh -c 'exec cat /etc/brindle/fileserver.conf /etc/brindle/fileserver.d/*.share')
