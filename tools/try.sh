@@ -18,7 +18,7 @@ Try:  brindle fileserver help
       brindle fileserver share-add docs /srv/docs smb
       brindle fileserver status
       brindle fileserver dialog shares
-Start a real smbd:  smbd --foreground --no-process-group & touch \$SANDBOX_STATE/units/smbd.active
+Start a real smbd:  smbd -D && touch \$SANDBOX_STATE/units/smbd.active
 The fake systemctl logs to \$SANDBOX_STATE/systemctl.log. Leave with: exit
 TEXT
 RC
