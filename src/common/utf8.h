@@ -26,5 +26,9 @@ std::vector<std::string> splitFields(std::string_view s);
 // Joins words with a separator.
 std::string joinWords(const std::vector<std::string>& words, std::string_view sep = " ");
 
+// ASCII letters in upper or lower case; other bytes unchanged.
+std::string asciiUpper(std::string_view s);
+std::string asciiLower(std::string_view s);
+
 // Pads with spaces on the right to `width` code points; never cuts.
 std::string padRight(std::string_view s, size_t width);

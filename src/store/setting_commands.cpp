@@ -1,7 +1,6 @@
 #include "store/setting_commands.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "common/network.h"
 #include "common/paths.h"
@@ -13,11 +12,6 @@
 #include "store/patterns.h"
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The access value: "local", "any", or networks and addresses. The first
 // word that is neither ends the check with its own message.
@@ -34,7 +28,7 @@ Result<bool> validAccess(const std::string& value) {
 Result<bool> checkSetting(const std::string& key, const std::string& value, std::string& stored) {
   stored = value;
   if (key == "WORKGROUP") {
-    stored = upper(value);
+    stored = asciiUpper(value);
     return netBIOS(value);
   }
   if (key == "SERVER_NAME") return serverName(value);

@@ -108,11 +108,8 @@ std::string hostName() {
 }
 
 std::string normaliseKey(std::string_view key) {
-  std::string out(key);
-  for (char& c : out) {
-    if (c == '-') c = '_';
-    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string out = asciiUpper(key);
+  for (char& c : out) c = c == '-' ? '_' : c;
   return out;
 }
 

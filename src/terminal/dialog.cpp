@@ -9,6 +9,7 @@
 
 #include "common/process.h"
 #include "common/quote.h"
+#include "common/utf8.h"
 #include "terminal/confirm_view.h"
 #include "terminal/input_view.h"
 #include "terminal/list_view.h"
@@ -92,8 +93,8 @@ Status sharesDialog(const fsSettings& s, const ModuleAction& runAction) {
   if (sh == nullptr) return fail("unknown share " + quote(*selected));
   std::vector<choice> menu = {{"remove", "Remove this share"}};
   for (size_t i = 1; i < shareKeys.size(); ++i) {
-    std::string id(shareKeys[i]);
-    for (char& c : id) c = c == '_' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    std::string id = asciiLower(shareKeys[i]);
+    for (char& c : id) c = c == '_' ? '-' : c;
     const std::string& current = sh->value(shareKeys[i]);
     menu.push_back({id, current.empty() ? "(empty)" : current});
   }

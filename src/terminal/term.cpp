@@ -10,6 +10,7 @@
 
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/utf8.h"
 
 Status ioctl(unsigned long request, void* ptr) {
   if (::ioctl(STDIN_FILENO, request, ptr) != 0) return fail(systemError("", errno));
@@ -79,9 +80,7 @@ glyphSet glyphs() {
   std::string locale = env("LC_ALL");
   if (locale.empty()) locale = env("LC_CTYPE");
   if (locale.empty()) locale = env("LANG");
-  for (char& c : locale) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  locale = asciiUpper(locale);
   if (locale.find("UTF-8") != std::string::npos || locale.find("UTF8") != std::string::npos) return lineGlyphs();
   return asciiGlyphs();
 }
