@@ -34,7 +34,7 @@ rights() {
   local sh out=""
   for sh in docs team common; do
     out+="$sh:$(as_user "$1" ls "/srv/$sh" >/dev/null 2>&1 && echo r || echo -)"
-    out+="$(as_user "$1" sh -c "echo x >/srv/$sh/.probe-$1" 2>/dev/null && echo w || echo -) "
+    out+="$(as_user "$1" sh -c "echo x >/srv/$sh/.probe-$1-\$\$" 2>/dev/null && echo w || echo -) "
   done
   echo "${out% }"
 }
@@ -90,14 +90,34 @@ run_module group-remove team
 expect_rc "group-remove team again" 0
 expect_eq "the group is gone" "" "$(getent group share-team)"
 
+# --- a share file that cannot be rewritten ---------------------------------
+# Shares are rewritten in name order; team.share, a mount point, cannot be
+# replaced. docs, rewritten before it, must no longer grant carl anything.
+step share docs set read carl
+step share team set read carl
+mount --bind /etc/brindle/fileserver.d/team.share /etc/brindle/fileserver.d/team.share
+run_module user-remove carl
+umount /etc/brindle/fileserver.d/team.share
+expect_rc "user-remove carl with a share file in use" 1
+expect_contains "the write error is shown" "team.share" "$ERR"
+expect_eq "disk follows the share files" "docs:-- team:r- common:--" "$(rights carl)"
+expect_eq "docs.share no longer names carl" "/etc/brindle/fileserver.d/team.share
+/etc/samba/brindle-shares.conf" "$(traces carl user | grep -v ':carl:')"
+expect_eq "nor does its Samba section" "" "$(sed -n '/^\[docs\]/,/^\[/p' /etc/samba/brindle-shares.conf | grep -w carl)"
+expect_eq "nor its folder entries" "" "$(getfacl -R -p /srv/docs 2>/dev/null | grep ':carl:')"
+run_module user-remove carl
+expect_rc "user-remove carl again" 0
+expect_eq "carl is gone" "" "$(getent passwd carl)"
+
 # --- a numeric id written into a share file by hand --------------------------
-carl_id=$(id -u carl)
-sed -i "s/^WRITE=.*/WRITE=\"$carl_id\"/" /etc/brindle/fileserver.d/docs.share
+useradd -M dan
+dan_id=$(id -u dan)
+sed -i "s/^WRITE=.*/WRITE=\"$dan_id\"/" /etc/brindle/fileserver.d/docs.share
 run_module apply
 expect_rc "apply with a numeric id" 1
-expect_eq "apply names it" "invalid principal \"$carl_id\" in share docs"$'\n' "$ERR"
+expect_eq "apply names it" "invalid principal \"$dan_id\" in share docs"$'\n' "$ERR"
 expect_eq "only the share file names it" "/etc/brindle/fileserver.d/docs.share" \
-  "$(traces "$carl_id" user)$(traces carl user)"
-expect_eq "carl cannot write through his uid" "docs:-- team:-- common:r-" "$(rights carl)"
+  "$(traces "$dan_id" user)$(traces dan user)"
+expect_eq "dan cannot write through his uid" "docs:-- team:-- common:--" "$(rights dan)"
 
 finish
