@@ -113,24 +113,22 @@ for sig in TERM INT HUP QUIT; do
 done
 
 # --- a stray byte never holds up the keys after it
-# step, view, bytes sent at once, what the view returned
-while read -r step view bytes want; do
+# step, view, the bytes sent at once, what the view returned
+for case in "latin1-enter select e9,0d value=[a] ok=true" "f0-escape input f0,1b value=[] ok=false"; do
+  read -r step view bytes want <<<"$case"
   view_args "$view"
   start "$step" 80 24 "$DEMO" "${ARGS[@]}"
   wait_screen "$step" "Esc" || continue
   t0=$(date +%s%N)
   # shellcheck disable=SC2086
-  tm "$step" send-keys -t v -H $bytes
+  tm "$step" send-keys -t v -H ${bytes//,/ }
   wait_rc "$step" || continue
   ms=$((($(date +%s%N) - t0) / 1000000))
   [ "$ms" -lt 1000 ] && _pass || _fail "$step: the view took $ms ms to end"
   expect_contains "$step: result" "$want" "$(screen "$step")"
   expect_restored "$step"
   tm "$step" kill-server
-done <<'EOF'
-latin1-enter select e9 0d value=[a] ok=true
-f0-escape input f0 1b value=[] ok=false
-EOF
+done
 
 # --- wide and combining text: the right border stays in its column
 e=$'e\xcc\x81'  # e with a combining acute accent
