@@ -5,7 +5,7 @@
 #include <chrono>
 #include <exception>
 
-#include "terminal/scope_exit.h"
+#include "common/scope_exit.h"
 #include "terminal/term.h"
 #include "terminal/text_fit.h"
 
