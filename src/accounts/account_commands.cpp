@@ -161,8 +161,9 @@ Status removePrincipal(fsSettings& s, std::string_view principal) {
     // always say what the share files say.
     Values values = sh.values;
     bool changed = false;
-    for (const char* key : {"READ", "WRITE"}) {
-      auto it = values.find(key);
+    for (const ShareSetting& row : kShareSettings) {
+      if (row.kind != ShareKind::Principals) continue;
+      auto it = values.find(row.key);
       if (it == values.end()) continue;
       std::vector<std::string> words = splitFields(it->second);
       const auto kept = std::remove(words.begin(), words.end(), principal);

@@ -48,12 +48,12 @@ Status printToggles(fsSettings& s, const Args& rest) {
 
 Status settingChoices(fsSettings& s, const Args& rest) {
   const std::string id = rest.empty() ? "" : rest[0];
-  for (const fsOption& o : fsOptions) {
-    if (o.id != id) continue;
+  for (const GlobalSetting& o : kGlobalSettings) {
+    if (o.id.empty() || o.id != id) continue;
     if (!o.choices.empty()) {
       writeOut(std::string(o.choices) + "\n");
     } else {
-      writeOut(s.setting(o.key) + "\tthe host name\n");
+      writeOut(s.setting(o.key) + "\t" + std::string(o.defaultLabel) + "\n");
     }
     return ok();
   }

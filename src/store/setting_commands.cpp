@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/network.h"
 #include "common/paths.h"
 #include "common/process.h"
 #include "common/quote.h"
@@ -13,35 +12,14 @@
 
 namespace {
 
-// The access value: "local", "any", or networks and addresses. The first
-// word that is neither ends the check with its own message.
-Result<bool> validAccess(const std::string& value) {
-  if (value != "local" && value != "any") {
-    for (const std::string& word : splitFields(value)) {
-      if (!validNetwork(word)) return fail("invalid access network " + quote(word));
-    }
-  }
-  return !trimSpace(value).empty();
-}
-
 // Whether `value` may be stored under `key`; the stored form goes to `stored`.
+// A setting changed by its own action is refused like an unknown key.
 Result<bool> checkSetting(const std::string& key, const std::string& value, std::string& stored) {
   stored = value;
-  if (key == "WORKGROUP") {
-    stored = asciiUpper(value);
-    return netBIOS(value);
-  }
-  if (key == "SERVER_NAME") {
-    if (value.size() > kMaxServerName) {
-      return fail("server name " + quote(value) + " is longer than 15 characters, the limit of a NetBIOS name");
-    }
-    return serverName(value);
-  }
-  if (key == "SMB_MIN") return value == "SMB2" || value == "SMB3";
-  if (key == "NFS_VERSIONS") return value == "4" || value == "3,4";
-  if (key == "RECYCLE") return value == "yes" || value == "no";
-  if (key == "ACCESS") return validAccess(value);
-  return false;
+  const GlobalSetting* row = findGlobalSetting(key);
+  if (row == nullptr || row->kind == SettingKind::Own) return false;
+  if (row->check != nullptr) return row->check(value, stored);
+  return offered(row->choices, value);
 }
 
 }  // namespace

@@ -46,8 +46,10 @@ Status addShare(fsSettings& s, const std::vector<std::string>& args) {
   const std::string protocol = args.size() == 3 ? args[2] : "both";
   if (protocol != "smb" && protocol != "nfs" && protocol != "both") return fail("protocol must be smb, nfs or both");
 
-  share sh{args[0], {{"SMB", "no"}, {"NFS", "no"}, {"GUEST", "no"}, {"BROWSEABLE", "yes"}, {"NFS_SQUASH", "root"},
-                     {"PATH", path}}};
+  share sh{args[0], {{"PATH", path}}};
+  for (const ShareSetting& row : kShareSettings) {
+    if (!row.defaultValue.empty()) sh.values.emplace(row.key, row.defaultValue);
+  }
   if (protocol != "nfs") sh.values["SMB"] = "yes";
   if (protocol != "smb") {
     sh.values["NFS"] = "yes";
@@ -102,24 +104,24 @@ Result<std::string> checkPrincipals(const std::string& value) {
 
 // The stored form of a share value, or an error; `typed` is the key as given.
 Result<std::string> checkShareValue(const std::string& key, const std::string& typed, const std::string& value) {
-  auto oneOf = [&](std::initializer_list<std::string_view> allowed) -> Result<std::string> {
-    for (std::string_view a : allowed) {
-      if (value == a) return value;
-    }
-    return fail("invalid value for " + typed);
-  };
-  if (key == "SMB" || key == "NFS" || key == "BROWSEABLE") return oneOf({"yes", "no"});
-  if (key == "GUEST") return oneOf({"no", "read"});
-  if (key == "RECYCLE") return oneOf({"yes", "no", ""});
-  if (key == "NFS_SQUASH") return oneOf({"root", "all", "none"});
-  if (key == "READ" || key == "WRITE") return checkPrincipals(value);
-  if (key == "NFS_CLIENTS") {
-    for (const std::string& word : splitFields(value)) {
-      if (auto c = nfsClient(word); !c) return fail(c.error());
-    }
-    return value;
+  const ShareSetting* row = findShareSetting(key);
+  if (row == nullptr) return fail("unknown share setting " + quote(typed));
+  switch (row->kind) {
+    case ShareKind::Path:
+      break;
+    case ShareKind::Text:
+      return value;
+    case ShareKind::Choice:
+      if (allowedValue(row->allowed, value)) return value;
+      return fail("invalid value for " + typed);
+    case ShareKind::Principals:
+      return checkPrincipals(value);
+    case ShareKind::NfsClients:
+      for (const std::string& word : splitFields(value)) {
+        if (auto c = nfsClient(word); !c) return fail(c.error());
+      }
+      return value;
   }
-  if (key == "COMMENT") return value;
   return fail("unknown share setting " + quote(typed));
 }
 
@@ -168,7 +170,7 @@ void listShares(const fsSettings& s) {
     if (sh.value("NFS") == "yes") protocols += protocols.empty() ? "nfs" : "+nfs";
     out += padRight(sh.name, 14) + " " + padRight(sh.value("PATH"), 28) + " " + padRight(protocols, 9) +
            " rw: " + fallback(sh.value("WRITE"), "-") + "  ro: " + fallback(sh.value("READ"), "-") +
-           "  guest: " + fallback(sh.value("GUEST"), "no") + "\n";
+           "  guest: " + fallback(sh.value("GUEST"), findShareSetting("GUEST")->defaultValue) + "\n";
   }
   writeOut(out);
 }
