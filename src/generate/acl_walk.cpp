@@ -130,7 +130,10 @@ class Walker {
     }
     if (!first_) return ok();
     if (failures_ == 1) return fail(*first_);
-    return fail(Error::wrap("", *first_, " (and " + std::to_string(failures_ - 1) + " more failures under " + root() + ")"));
+    const long more = failures_ - 1;
+    return fail(Error::wrap("", *first_,
+                            " (and " + std::to_string(more) + (more == 1 ? " more failure" : " more failures") +
+                                " under " + root() + ")"));
   }
 
  private:
