@@ -28,9 +28,10 @@ struct Entry {
 };
 using Entries = std::vector<Entry>;
 
-// The ACL of an entry reached through a descriptor, named by its /proc path:
-// libacl's path calls then act on exactly the opened inode, whatever happens
-// to the names above it, and O_PATH descriptors need no read access.
+// The ACL of an entry reached through a descriptor that libacl cannot use
+// (O_PATH, or a default ACL), named by its /proc path: libacl's path calls
+// then act on exactly the opened inode, whatever happens to the names above
+// it.
 struct ProcPath {
   char text[32];
   explicit ProcPath(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
@@ -126,7 +127,7 @@ class Walker {
     if (fd < 0) {
       note(systemError("open " + path_, errno));
     } else {
-      visit(fd);
+      visit(fd, true);
     }
     if (!first_) return ok();
     if (failures_ == 1) return fail(*first_);
@@ -144,9 +145,10 @@ class Walker {
     ++failures_;
   }
 
-  // Sets the ACLs of the entry open at `fd` (O_PATH, not following links)
-  // and, for a folder, walks what it holds. Closes `fd`.
-  void visit(int fd) {
+  // Sets the ACLs of the entry open at `fd` and, for a folder, walks what it
+  // holds. `fd` was opened without following a link, for reading or, when
+  // `pathOnly`, with O_PATH. Closes `fd`.
+  void visit(int fd, bool pathOnly) {
     struct stat st;
     if (::fstat(fd, &st) != 0) {
       note(systemError("stat " + path_, errno));
@@ -157,9 +159,13 @@ class Walker {
       ::close(fd);
       return;
     }
-    if (auto e = setAcls(fd, st)) note(std::move(*e));
+    if (auto e = setAcls(fd, pathOnly, st)) note(std::move(*e));
     if (!S_ISDIR(st.st_mode)) {
       ::close(fd);
+      return;
+    }
+    if (!pathOnly) {
+      walk(fd);
       return;
     }
     const int dirFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -193,9 +199,19 @@ class Walker {
       const size_t size = path_.size();
       path_ += '/';
       path_ += name;
-      const int fd = ::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      // Folders and plain files are opened for reading, which lets libacl
+      // work on the descriptor; anything else, or a failure (the entry
+      // changed meanwhile, or may not be read), gets an O_PATH descriptor.
+      int flags = O_PATH;
+      if (entry->d_type == DT_DIR) flags = O_RDONLY | O_DIRECTORY;
+      if (entry->d_type == DT_REG) flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+      int fd = ::openat(dirFd, name, flags | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0 && flags != O_PATH && errno != ENOENT) {
+        flags = O_PATH;
+        fd = ::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      }
       if (fd >= 0) {
-        visit(fd);
+        visit(fd, flags == O_PATH);
       } else if (errno != ENOENT) {  // an entry removed meanwhile needs nothing
         note(systemError("open " + path_, errno));
       }
@@ -205,13 +221,13 @@ class Walker {
   }
 
   // The access ACL, and the default ACL of a folder; the first failure.
-  std::optional<Error> setAcls(int fd, const struct stat& st) {
+  std::optional<Error> setAcls(int fd, bool pathOnly, const struct stat& st) {
     const ProcPath proc(fd);
     // Without ACL support the mode is the whole ACL.
     Entries current{{ACL_USER_OBJ, 0, (st.st_mode >> 6) & 7u},
                     {ACL_GROUP_OBJ, 0, (st.st_mode >> 3) & 7u},
                     {ACL_OTHER, 0, st.st_mode & 7u}};
-    acl_t acl = acl_get_file(proc.text, ACL_TYPE_ACCESS);
+    acl_t acl = pathOnly ? acl_get_file(proc.text, ACL_TYPE_ACCESS) : acl_get_fd(fd);
     if (acl == nullptr && errno != ENOTSUP && errno != ENODATA) return systemError("read acl of " + path_, errno);
     const bool read = acl == nullptr || entriesOf(acl, current);
     if (acl != nullptr) acl_free(acl);
@@ -242,8 +258,10 @@ class Walker {
       if (named_.empty() && !extended) {
         // No ACL beyond the mode: the mode alone says it, as chmod.
         const mode_t mode = (st.st_mode & 07000) | owner << 6 | group << 3 | others;
-        if (::chmod(proc.text, mode) != 0) return systemError("set acl of " + path_, errno);
-      } else if (auto st2 = write(proc, ACL_TYPE_ACCESS, wanted); !st2) {
+        if ((pathOnly ? ::chmod(proc.text, mode) : ::fchmod(fd, mode)) != 0) {
+          return systemError("set acl of " + path_, errno);
+        }
+      } else if (auto st2 = write(pathOnly ? -1 : fd, proc, ACL_TYPE_ACCESS, wanted); !st2) {
         return st2.error();
       }
     }
@@ -264,7 +282,7 @@ class Walker {
       if (acl_delete_def_file(proc.text) != 0) return systemError("set default acl of " + path_, errno);
       return std::nullopt;
     }
-    if (auto st2 = write(proc, ACL_TYPE_DEFAULT, defaults); !st2) return st2.error();
+    if (auto st2 = write(-1, proc, ACL_TYPE_DEFAULT, defaults); !st2) return st2.error();
     return std::nullopt;
   }
 
@@ -287,11 +305,12 @@ class Walker {
     return out;
   }
 
-  Status write(const ProcPath& proc, acl_type_t type, const Entries& wanted) const {
+  // Through the descriptor `fd` (an access ACL only), or through the path.
+  Status write(int fd, const ProcPath& proc, acl_type_t type, const Entries& wanted) const {
     const char* what = type == ACL_TYPE_ACCESS ? "set acl of " : "set default acl of ";
     acl_t acl = build(wanted);
     if (acl == nullptr) return fail(systemError(what + path_, errno));
-    const int r = acl_set_file(proc.text, type, acl);
+    const int r = fd >= 0 ? acl_set_fd(fd, acl) : acl_set_file(proc.text, type, acl);
     const int err = errno;
     acl_free(acl);
     if (r != 0) return fail(systemError(what + path_, err));
