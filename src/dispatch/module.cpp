@@ -12,6 +12,7 @@
 #include "dispatch/usage.h"
 #include "service/apply.h"
 #include "service/connections.h"
+#include "service/protocols.h"
 #include "store/setting_commands.h"
 #include "store/settings.h"
 #include "store/share_commands.h"
@@ -32,6 +33,9 @@ struct Action {
   // Overrides `when` for an action whose arguments decide ("share x set ...").
   When (*decide)(const Args& rest) = nullptr;
 };
+
+// The apply step handed to the commands that change settings.
+Status applyChange(const fsSettings& s) { return apply(s); }
 
 // "toggles protocols" and "set protocols ..." name their list.
 Status expectProtocols(const Args& rest) {
@@ -96,10 +100,12 @@ constexpr Action kActions[] = {
        if (auto st = expectProtocols(r); !st) return st;
        return setProtocols(s, Args(r.begin() + 1, r.end()));
      }},
-    {"setting", When::Changing, [](fsSettings& s, const Args& r) { return changeSetting(s, r); }},
-    {"share", When::ReadOnly, [](fsSettings& s, const Args& r) { return changeShare(s, "share", r); }, shareWhen},
-    {"share-add", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-add", r); }},
-    {"share-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-remove", r); }},
+    {"setting", When::Changing, [](fsSettings& s, const Args& r) {
+       return changeSetting(s, r, [&](const fsSettings& c) { return applySetting(c, normaliseKey(r[0])); });
+     }},
+    {"share", When::ReadOnly, [](fsSettings& s, const Args& r) { return changeShare(s, "share", r, applyChange); }, shareWhen},
+    {"share-add", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-add", r, applyChange); }},
+    {"share-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-remove", r, applyChange); }},
 
     {"start", When::Changing, [](fsSettings& s, const Args&) { return service(s, "start"); }},
     {"stop", When::Changing, [](fsSettings& s, const Args&) { return service(s, "stop"); }},
@@ -108,15 +114,15 @@ constexpr Action kActions[] = {
     {"disable", When::Changing, [](fsSettings& s, const Args&) { return service(s, "disable"); }},
     {"apply", When::Changing, [](fsSettings& s, const Args&) { return service(s, "apply"); }},
 
-    {"user-add", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-add", r); }},
-    {"user-enable", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-enable", r); }},
-    {"user-passwd", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-passwd", r); }},
-    {"user-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-remove", r); }},
-    {"group-add", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "group-add", r); }},
+    {"user-add", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-add", r, applyChange); }},
+    {"user-enable", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-enable", r, applyChange); }},
+    {"user-passwd", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-passwd", r, applyChange); }},
+    {"user-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-remove", r, applyChange); }},
+    {"group-add", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "group-add", r, applyChange); }},
     {"group-remove", When::Changing,
-     [](fsSettings& s, const Args& r) { return changeAccount(s, "group-remove", r); }},
+     [](fsSettings& s, const Args& r) { return changeAccount(s, "group-remove", r, applyChange); }},
     {"group-member", When::Changing,
-     [](fsSettings& s, const Args& r) { return changeAccount(s, "group-member", r); }},
+     [](fsSettings& s, const Args& r) { return changeAccount(s, "group-member", r, applyChange); }},
 };
 
 const Action* findAction(std::string_view word) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,11 @@ struct fsSettings {
 // System directories that may neither be shared nor hold a shared folder.
 inline constexpr std::array<std::string_view, 12> systemDirectories = {
     "/etc", "/usr", "/bin", "/sbin", "/lib", "/lib64", "/boot", "/proc", "/sys", "/dev", "/run", "/var/lib"};
+
+// Brings the generated files, folder entries and services in line with the
+// settings after a change. The commands that change settings receive it from
+// above, as the dialogs receive the module action.
+using ApplyStep = std::function<Status(const fsSettings&)>;
 
 Result<fsSettings> loadFS();
 // The same from another main file and share directory.

@@ -12,8 +12,7 @@
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "common/local_networks.h"
-#include "generate/nfs.h"
-#include "service/apply.h"
+#include "store/nfs_client.h"
 #include "store/patterns.h"
 #include "store/share_checks.h"
 
@@ -61,7 +60,7 @@ Status prepareFolder(const std::string& path) {
   return ok();
 }
 
-Status addShare(fsSettings& s, const std::vector<std::string>& args) {
+Status addShare(fsSettings& s, const std::vector<std::string>& args, const ApplyStep& apply) {
   if (s.findShare(args[0]) != nullptr || args.size() < 2 || args.size() > 3) return fail(std::string(kAddUsage));
   if (auto st = checkShareNameFree(s, args[0]); !st) return st;
   const std::string path = cleanPath(args[1]);
@@ -89,7 +88,7 @@ Status addShare(fsSettings& s, const std::vector<std::string>& args) {
   return apply(s);
 }
 
-Status removeShare(fsSettings& s, const std::string& name) {
+Status removeShare(fsSettings& s, const std::string& name, const ApplyStep& apply) {
   const std::string file = sharePath(name);
   if (::unlink(file.c_str()) != 0) return fail(systemError("remove " + file, errno));
   std::erase_if(s.shares, [&](const share& sh) { return sh.name == name; });
@@ -157,7 +156,8 @@ Status checkServed(const fsSettings& s, const share& sh, const std::string& key,
   return ok();
 }
 
-Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const std::string& value) {
+Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const std::string& value,
+                     const ApplyStep& apply) {
   const std::string key = normaliseKey(typed);
   auto stored = checkShareValue(key, typed, value);
   if (!stored) return fail(stored.error());
@@ -169,19 +169,20 @@ Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const s
 
 }  // namespace
 
-Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args) {
+Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
+                   const ApplyStep& apply) {
   if (args.empty() || !shareName(args[0])) return fail("invalid share name");
-  if (action == "share-add") return addShare(s, args);
+  if (action == "share-add") return addShare(s, args, apply);
 
   share* sh = s.findShare(args[0]);
   if (sh == nullptr) return fail("unknown share " + quote(args[0]));
-  if (action == "share-remove") return removeShare(s, args[0]);
+  if (action == "share-remove") return removeShare(s, args[0], apply);
 
   if (args.size() == 1 || (args.size() == 2 && args[1] == "show")) {
     showShare(*sh);
     return ok();
   }
-  if (args.size() == 4 && args[1] == "set") return setShareValue(s, *sh, args[2], args[3]);
+  if (args.size() == 4 && args[1] == "set") return setShareValue(s, *sh, args[2], args[3], apply);
   return fail(std::string(kShareUsage));
 }
 
