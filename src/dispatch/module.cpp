@@ -10,7 +10,9 @@
 #include "dispatch/lock.h"
 #include "dispatch/reports.h"
 #include "dispatch/usage.h"
+#include "service/access.h"
 #include "service/apply.h"
+#include "service/check.h"
 #include "service/connections.h"
 #include "store/setting_commands.h"
 #include "store/settings.h"
@@ -21,7 +23,8 @@ namespace {
 
 bool readOnly(std::string_view action, const std::vector<std::string>& rest) {
   static constexpr std::string_view words[] = {"status", "state",  "settings", "toggles",     "setting-choices",
-                                               "shares", "users",  "groups",   "connections", "dialog"};
+                                               "shares", "users",  "groups",   "connections", "dialog",
+                                               "check",  "access"};
   for (std::string_view w : words) {
     if (action == w) return true;
   }
@@ -114,6 +117,10 @@ Status fileserverModule(const std::vector<std::string>& args) {
     return changeAccount(s, action, rest);
   } else if (action == "connections") {
     printConnections(s);
+  } else if (action == "check") {
+    return checkServer(s, rest);
+  } else if (action == "access") {
+    return explainAccess(s, rest);
   } else if (action == "dialog") {
     return dialog(s, arg, [](const std::vector<std::string>& words) {
       std::fflush(stdout);

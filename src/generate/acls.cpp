@@ -5,33 +5,20 @@
 #include <vector>
 
 #include "common/process.h"
-#include "common/quote.h"
 #include "common/utf8.h"
-#include "generate/principals.h"
+#include "generate/acl_entries.h"
 
 namespace {
 
-struct Access {
-  std::string_view key;
-  std::string_view permission;
-  std::string_view defaultPermission;
-};
-
-// Access entries use X (search on folders only); default entries use x, so
-// that folders created later can be entered.
-constexpr Access kAccess[] = {{"READ", "rX", "rx"}, {"WRITE", "rwX", "rwx"}};
-
 // The named entries of a share: an access and a default entry per principal.
 Result<std::vector<std::string>> entries(const share& sh) {
+  auto grants = aclGrants(sh);
+  if (!grants) return fail(grants.error());
   std::vector<std::string> out;
-  for (const Access& row : kAccess) {
-    for (const std::string& word : splitFields(sh.value(row.key))) {
-      if (!validPrincipal(word)) return fail("invalid principal " + quote(word));
-      const bool group = word.starts_with('@');
-      const std::string entry = (group ? "g:" : "u:") + word.substr(group ? 1 : 0) + ":";
-      out.push_back(entry + std::string(row.permission));
-      out.push_back("d:" + entry + std::string(row.defaultPermission));
-    }
+  for (const AclGrant& g : *grants) {
+    const std::string entry = (g.group ? "g:" : "u:") + g.name + ":";
+    out.push_back(entry + g.permission);
+    out.push_back("d:" + entry + g.defaultPermission);
   }
   return out;
 }
@@ -48,7 +35,7 @@ Status applyACLs(const fsSettings& s) {
 
     auto named = entries(sh);
     if (!named) return fail(named.error());
-    std::vector<std::string> list{sh.value("GUEST") == "read" ? "o::rX" : "o::---"};
+    std::vector<std::string> list{otherEntry(sh)};
     list.insert(list.end(), named->begin(), named->end());
 
     errors.add(fsCommand("setfacl", {"-R", "-P", "-b", "--", path}));

@@ -1,0 +1,41 @@
+#include "service/samba_modules.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "common/files.h"
+#include "common/lines.h"
+#include "common/process.h"
+#include "common/utf8.h"
+
+bool SambaModules::hasVfs(const std::string& name) const {
+  if (std::find(builtin.begin(), builtin.end(), "vfs_" + name) != builtin.end()) return true;
+  struct stat st;
+  return ::stat(vfsPath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string SambaModules::vfsPath(const std::string& name) const { return joinPath(joinPath(dir, "vfs"), name + ".so"); }
+
+Result<SambaModules> sambaModules() {
+  RunOptions options;
+  options.output = RunOptions::Output::Stdout;
+  const RunResult run = runProgram({"smbd", "-b"}, options);
+  if (!run.status) return fail(Error::wrap("smbd -b: ", run.status.error()));
+
+  SambaModules out;
+  bool builtinNext = false;
+  for (const std::string& raw : splitLines(run.output)) {
+    const std::string line = trimSpace(raw);
+    if (builtinNext) {
+      out.builtin = splitFields(line);
+      builtinNext = false;
+    } else if (line.starts_with("MODULESDIR:")) {
+      out.dir = trimSpace(line.substr(11));
+    } else if (line == "Builtin modules:") {
+      builtinNext = true;
+    }
+  }
+  if (out.dir.empty()) return fail("smbd -b does not name the module folder (MODULESDIR)");
+  return out;
+}
