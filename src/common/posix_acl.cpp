@@ -79,7 +79,8 @@ AclDecision decideAccess(const PosixAcl& acl, uid_t owner, gid_t group, uid_t ui
                          unsigned wanted) {
   const std::optional<unsigned> mask = acl.perms(AclEntry::Tag::Mask);
   auto decided = [&](const AclEntry& e, bool masked) {
-    AclDecision d{e};
+    AclDecision d;
+    d.entry = e;
     d.mask = masked ? mask : std::nullopt;
     d.perms = d.mask ? e.perms & *d.mask : e.perms;
     d.granted = (d.perms & wanted) == wanted;
@@ -106,5 +107,7 @@ AclDecision decideAccess(const PosixAcl& acl, uid_t owner, gid_t group, uid_t ui
   for (const AclEntry& e : acl.entries) {
     if (e.tag == AclEntry::Tag::Other) return decided(e, false);
   }
-  return AclDecision{AclEntry{AclEntry::Tag::Other}};
+  AclDecision none;
+  none.entry = AclEntry{AclEntry::Tag::Other};
+  return none;
 }

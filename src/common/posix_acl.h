@@ -43,7 +43,7 @@ std::string permText(unsigned perms);
 // entries that match (owning group and named groups; the access is granted
 // when one of them holds all of `wanted` after the mask), else other.
 struct AclDecision {
-  AclEntry entry;                // the deciding entry (for groups: the granting one, or the first)
+  AclEntry entry{AclEntry::Tag::Other};  // the deciding entry (for groups: the granting one, or the first)
   unsigned perms = 0;            // its permissions after the mask
   std::optional<unsigned> mask;  // the mask, when it applied to the entry
   bool granted = false;

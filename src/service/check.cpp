@@ -188,7 +188,7 @@ void checkDisk(Findings& f, const fsSettings& s, bool deep, AccountLookup& accou
     }
     if (guest && walk.closedToOthers > 0) {
       f.warn(subject, "guest share, but guests cannot read " + std::to_string(walk.closedToOthers) +
-                          (deep ? "" : " entries at its top") + ": " + joinWords(walk.firstClosed, ", ") +
+                          (deep ? " files or folders below" : " of the entries at its top") + ": " + joinWords(walk.firstClosed, ", ") +
                           (walk.closedToOthers > walk.firstClosed.size() ? ", ..." : ""));
     }
   }
