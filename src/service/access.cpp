@@ -83,8 +83,13 @@ SambaRight explainSamba(const share& sh, const SambaView& view, const Identity& 
   const std::vector<std::string> smbUsers = smbAccounts();
   if (!std::binary_search(smbUsers.begin(), smbUsers.end(), user.user.name)) {
     const std::string mapping = view.value("global", "map to guest").value_or("");
-    if (!guestOk || asciiLower(mapping) != "bad user") {
-      out.reason("samba: " + user.user.name + " has no Samba account, so cannot log in");
+    if (asciiLower(mapping) != "bad user") {
+      out.reason("samba: " + user.user.name + " has no Samba account, so cannot log in (map to guest = " + mapping +
+                 ")");
+      return right;
+    }
+    if (!guestOk) {
+      out.reason("samba: " + user.user.name + " has no Samba account, and the share takes no guests (guest ok = no)");
       return right;
     }
     const std::string guestName = view.value("global", "guest account").value_or("nobody");
