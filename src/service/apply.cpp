@@ -9,6 +9,7 @@
 #include "common/output.h"
 #include "common/paths.h"
 #include "common/process.h"
+#include "common/quote.h"
 #include "generate/acls.h"
 #include "generate/firewall.h"
 #include "generate/includes.h"
@@ -80,7 +81,7 @@ Status apply(const fsSettings& s) {
 Status service(const fsSettings& s, std::string_view action) {
   const bool known = action == "start" || action == "stop" || action == "restart" || action == "apply" ||
                      action == "enable" || action == "disable";
-  if (!known) return ok();
+  if (!known) return fail("unknown service action " + quote(action));
   if (action == "start" || action == "enable" || action == "restart" || action == "apply") {
     if (auto st = apply(s); !st) return st;
   }
