@@ -199,7 +199,7 @@ void checkDisk(Findings& f, const fsSettings& s, bool deep, AccountLookup& accou
 std::string unescapeOctal(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() + 0 && std::all_of(s.begin() + i + 1, s.begin() + i + 4, [](char c) {
+    if (s[i] == '\\' && i + 3 < s.size() && std::all_of(s.begin() + i + 1, s.begin() + i + 4, [](char c) {
           return c >= '0' && c <= '7';
         })) {
       out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
