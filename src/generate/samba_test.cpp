@@ -120,6 +120,8 @@ TEST_F(SambaTest, FirstFailingShareDecides) {
       {"lone at sign", {{{"READ", "alice @"}}}, R"(invalid principal "@" in share s0)"},
       {"double at sign", {{{"WRITE", "@@staff"}}}, R"(invalid principal "@@staff" in share s0)"},
       {"leading hyphen", {{{"READ", "-x"}}}, R"(invalid principal "-x" in share s0)"},
+      {"numeric id", {{{"WRITE", "alice 1001"}}}, R"(invalid principal "1001" in share s0)"},
+      {"numeric group id", {{{"READ", "@100"}}}, R"(invalid principal "@100" in share s0)"},
       {"guest share checked too", {{{"GUEST", "read"}, {"WRITE", "a/b"}}}, R"(invalid principal "a/b" in share s0)"},
       {"read list before write list", {{{"WRITE", "bad!"}, {"READ", "@ok bad?"}}},
        R"(invalid principal "bad?" in share s0)"},

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/files.h"
+#include "common/local_networks.h"
 #include "common/output.h"
 #include "common/paths.h"
 #include "common/process.h"
@@ -53,7 +54,13 @@ Status writeServiceFiles(const fsSettings& s) {
   if (!smb) return fail(smb.error());
   auto exports = nfs(s);
   if (!exports) return fail(exports.error());
-  auto rules = firewall(s);
+  std::vector<std::string> local;
+  if (s.setting("ACCESS") == "local") {
+    auto networks = getLocalNetworks();
+    if (!networks) return fail(networks.error());
+    local = std::move(*networks);
+  }
+  auto rules = firewall(s, local);
   if (!rules) return fail(rules.error());
 
   const std::pair<const char*, const std::string*> files[] = {

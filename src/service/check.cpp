@@ -11,6 +11,7 @@
 #include "accounts/lookup.h"
 #include "common/files.h"
 #include "common/lines.h"
+#include "common/local_networks.h"
 #include "common/output.h"
 #include "common/paths.h"
 #include "common/process.h"
@@ -377,7 +378,16 @@ void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts) {
 // --- Firewall -----------------------------------------------------------
 
 void checkFirewall(Findings& f, const fsSettings& s) {
-  auto rules = firewall(s);
+  std::vector<std::string> local;
+  if (s.setting("ACCESS") == "local") {
+    auto networks = getLocalNetworks();
+    if (!networks) {
+      f.fail("firewall", "local networks: " + networks.error().message());
+      return;
+    }
+    local = std::move(*networks);
+  }
+  auto rules = firewall(s, local);
   if (!rules) {
     f.fail("firewall", "the settings do not generate: " + rules.error().message());
     return;

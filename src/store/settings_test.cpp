@@ -160,6 +160,7 @@ TEST(Patterns, WholeTextMatches) {
       {principalName, "principalName", {"ann", "pc$", "share-team", "a.b", "_x"}, {"", "@x", "-a", "a$b", "a/b", "$", ".a"}},
       {nfsClientName, "nfsClientName", {"*", "*.lan", "host-1.example"}, {"-x", "a:ro", "a b", "", "a_b"}},
       {serverName, "serverName", {"Files-1", "nas", std::string(15, 'a')}, {"a_b", std::string(16, 'a'), "a.b", ""}},
+      {numericId, "numericId", {"0", "1001", "0042"}, {"", "1001$", "a1", "1e3", "+1", "-1", " 1", "1 "}},
   };
   for (const auto& c : cases) {
     for (const auto& s : c.yes) EXPECT_TRUE(c.match(s)) << c.name << " " << s;

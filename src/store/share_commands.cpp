@@ -10,7 +10,7 @@
 #include "common/process.h"
 #include "common/quote.h"
 #include "common/utf8.h"
-#include "generate/local_networks.h"
+#include "common/local_networks.h"
 #include "generate/nfs.h"
 #include "service/apply.h"
 #include "store/patterns.h"
@@ -83,11 +83,14 @@ bool accountExists(std::string_view database, const std::string& name) {
 }
 
 // Principals must name existing users and groups; stored one space apart.
+// A word of digits is refused before the lookup: getent would answer for the
+// uid or gid, and setfacl would grant that id while Samba looks for a name.
 Result<std::string> checkPrincipals(const std::string& value) {
   const std::vector<std::string> words = splitFields(value);
   for (const std::string& word : words) {
     const bool group = word.starts_with('@');
     const std::string name = group ? word.substr(1) : word;
+    if (numericId(name)) return fail("principal " + quote(word) + " is a numeric id, not a name");
     if (!principalName(name) || !accountExists(group ? "group" : "passwd", name)) {
       return fail("unknown principal " + quote(word));
     }
