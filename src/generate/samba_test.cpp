@@ -163,3 +163,47 @@ TEST(SambaBackslash, NeverEndsALineWithABackslash) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "share path cannot end in a backslash for Samba: " + dir.path() + "/odd\\");
 }
+
+// After Samba trims the white space at the end of a line, no line may end in
+// a backslash.
+TEST(SambaBackslash, CommentsNeverJoinTheNextLine) {
+  TempDir dir;
+  const struct {
+    std::string comment, written;
+  } cases[] = {
+      {"x\\ ", "x"}, {"y\\\t", "y"}, {"z\\ \\", "z"}, {"w\\\v\\\f", "w"},
+      {"a\\b", "a\\b"}, {"notes \\\\", "notes "}, {"\\", ""},
+  };
+  for (const auto& c : cases) {
+    fsSettings settings;
+    settings.values["SERVER_NAME"] = "nas";
+    settings.shares.push_back(
+        share{"s", {{"PATH", dir.path()}, {"SMB", "yes"}, {"COMMENT", c.comment}, {"BROWSEABLE", "no"}}});
+    auto texts = samba(settings);
+    ASSERT_TRUE(texts) << texts.error().message();
+    EXPECT_NE(texts->shares.find("   comment = " + c.written + "\n   browseable = no\n"), std::string::npos)
+        << texts->shares;
+  }
+}
+
+TEST(SambaNames, NetbiosNameAndCollidingSections) {
+  TempDir dir;
+  fsSettings settings;
+  settings.values["SERVER_NAME"] = "storage-server-primary";
+  settings.shares.push_back(share{"data", {{"PATH", dir.path()}, {"SMB", "yes"}, {"RECYCLE", "no"}}});
+  auto texts = samba(settings);
+  ASSERT_TRUE(texts) << texts.error().message();
+  EXPECT_NE(texts->global.find("   netbios name = STORAGE-SERVER-\n"), std::string::npos) << texts->global;
+  EXPECT_FALSE(texts->recycle);
+
+  settings.shares.push_back(share{"Data", {{"PATH", dir.path()}, {"SMB", "yes"}}});
+  auto merged = samba(settings);
+  ASSERT_FALSE(merged);
+  EXPECT_EQ(merged.error().message(), "share names \"data\" and \"Data\" differ only in letter case");
+
+  settings.shares.back().values["SMB"] = "no";
+  settings.shares.front().values["RECYCLE"] = "yes";
+  auto recycled = samba(settings);
+  ASSERT_TRUE(recycled) << recycled.error().message();
+  EXPECT_TRUE(recycled->recycle);
+}

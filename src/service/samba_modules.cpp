@@ -3,11 +3,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/files.h"
 #include "common/lines.h"
 #include "common/process.h"
 #include "common/utf8.h"
+
+namespace {
+
+constexpr std::string_view kModulesKey = "MODULESDIR:";
+
+}  // namespace
 
 bool SambaModules::hasVfs(const std::string& name) const {
   if (std::find(builtin.begin(), builtin.end(), "vfs_" + name) != builtin.end()) return true;
@@ -30,12 +37,19 @@ Result<SambaModules> sambaModules() {
     if (builtinNext) {
       out.builtin = splitFields(line);
       builtinNext = false;
-    } else if (line.starts_with("MODULESDIR:")) {
-      out.dir = trimSpace(line.substr(11));
+    } else if (line.starts_with(kModulesKey)) {
+      out.dir = trimSpace(std::string_view(line).substr(kModulesKey.size()));
     } else if (line == "Builtin modules:") {
       builtinNext = true;
     }
   }
-  if (out.dir.empty()) return fail("smbd -b does not name the module folder (MODULESDIR)");
+  if (out.dir.empty()) return fail("smbd -b: no MODULESDIR in its output");
   return out;
+}
+
+Status checkRecycleModule() {
+  auto modules = sambaModules();
+  if (!modules) return fail(modules.error());
+  if (modules->hasVfs("recycle")) return ok();
+  return fail("missing Samba recycle module " + modules->vfsPath("recycle") + ": install the samba-vfs-modules package");
 }

@@ -1,5 +1,5 @@
-// Where Samba looks for its loadable modules, and which are built in, as
-// `smbd -b` reports them.
+// Samba loads its VFS modules from a folder of its own; a share that names a
+// module Samba cannot find is refused by smbd although testparm accepts it.
 #pragma once
 
 #include <string>
@@ -7,6 +7,8 @@
 
 #include "common/error.h"
 
+// Where Samba looks for its loadable modules, and which are built in, as
+// `smbd -b` reports them.
 struct SambaModules {
   std::string dir;                   // MODULESDIR
   std::vector<std::string> builtin;  // e.g. "vfs_default"
@@ -18,3 +20,7 @@ struct SambaModules {
 };
 
 Result<SambaModules> sambaModules();
+
+// Fails, naming the module file and its Debian package, when Samba's recycle
+// module is not installed in the folder that `smbd -b` reports.
+Status checkRecycleModule();

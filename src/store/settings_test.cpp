@@ -125,6 +125,11 @@ TEST(CheckSharePath, SystemDirectoriesAndLinksIntoThem) {
       {"", "share path must be an absolute path"},
       {"/srv/a\"b", "share path must be an absolute path"},
       {"/srv/a\nb", "share path must be an absolute path"},
+      // Judged as stored, after cleaning, before anything on disk.
+      {"/etc ", "share path cannot begin or end with white space: \"/etc \""},
+      {"/srv/a /", "share path cannot begin or end with white space: \"/srv/a \""},
+      {"/srv/a\\", "share path cannot end in a backslash for Samba: /srv/a\\"},
+      {"/%H/x", "share path cannot contain %: \"/%H/x\""},
       {"/var/data", ""}, {"/srv", ""}, {"/home/x", ""}, {"/lib2", ""}, {"/opt/x", ""},
       {"/srv/new/a/b", ""}, {dir / "missing/deeper", ""},
   };

@@ -14,6 +14,7 @@
 #include "generate/nfs.h"
 #include "service/apply.h"
 #include "store/patterns.h"
+#include "store/share_checks.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ Status prepareFolder(const std::string& path) {
 
 Status addShare(fsSettings& s, const std::vector<std::string>& args) {
   if (s.findShare(args[0]) != nullptr || args.size() < 2 || args.size() > 3) return fail(std::string(kAddUsage));
+  if (auto st = checkShareNameFree(s, args[0]); !st) return st;
   const std::string path = cleanPath(args[1]);
   if (auto st = checkSharePath(path); !st) return st;
   const std::string protocol = args.size() == 3 ? args[2] : "both";
@@ -121,10 +123,20 @@ Result<std::string> checkShareValue(const std::string& key, const std::string& t
   return fail("unknown share setting " + quote(typed));
 }
 
+// A share that comes to be served passes the checks of a new share before
+// anything is written: its stored path and, for Samba, its name.
+Status checkServed(const fsSettings& s, const share& sh, const std::string& key, const std::string& value) {
+  if ((key != "SMB" && key != "NFS") || value != "yes") return ok();
+  if (auto st = checkSharePath(sh.value("PATH")); !st) return st;
+  if (key == "SMB") return checkShareNameFree(s, sh.name, &sh);
+  return ok();
+}
+
 Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const std::string& value) {
   const std::string key = normaliseKey(typed);
   auto stored = checkShareValue(key, typed, value);
   if (!stored) return fail(stored.error());
+  if (auto st = checkServed(s, sh, key, *stored); !st) return st;
   sh.values.insert_or_assign(key, std::move(*stored));
   if (auto st = writeShare(sh); !st) return st;
   return apply(s);
