@@ -2,8 +2,8 @@
 # Installs the Debian packages the module is built and tested with (only the
 # missing ones), on Debian 12.
 set -euo pipefail
-packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libutf8proc-dev
-  samba samba-vfs-modules smbclient acl libacl1-dev nfs-kernel-server iproute2 tmux util-linux passwd)
+packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libacl1-dev libutf8proc-dev
+  samba samba-vfs-modules smbclient acl nfs-kernel-server iproute2 tmux util-linux passwd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

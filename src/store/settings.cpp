@@ -149,5 +149,28 @@ Status checkSharePath(std::string_view path) {
     }
   }
   if (resolved == "/") return fail("refusing to share the root directory");
+  if (auto st = checkNoSystemDirectoryBelow(path, resolved); !st) return st;
+  return ok();
+}
+
+// --- Folders above a system directory --------------------------------------
+// The permission passes reach everything below a share's folder, so a folder
+// that holds a system directory (/var holds /var/lib) is refused too. The
+// system directories are compared as written and with their links resolved.
+Status checkNoSystemDirectoryBelow(std::string_view path, std::string_view resolved) {
+  static const std::vector<std::string> dirs = [] {
+    std::vector<std::string> out;
+    for (std::string_view dir : systemDirectories) {
+      out.emplace_back(dir);
+      char buf[PATH_MAX];
+      if (::realpath(out.back().c_str(), buf) != nullptr && out.back() != buf) out.emplace_back(buf);
+    }
+    return out;
+  }();
+  for (const std::string& dir : dirs) {
+    if (dir.size() > resolved.size() && dir.starts_with(resolved) && dir[resolved.size()] == '/') {
+      return fail("refusing to share a folder that contains the system directory " + dir + ": " + std::string(path));
+    }
+  }
   return ok();
 }

@@ -109,6 +109,8 @@ TEST(CheckSharePath, SystemDirectoriesAndLinksIntoThem) {
   std::filesystem::create_directory_symlink("/etc/ssl", dir / "to-etc");
   std::filesystem::create_directory_symlink("/", dir / "to-root");
   std::filesystem::create_directory_symlink("/usr", dir / "to-usr");
+  std::filesystem::create_directory_symlink("/var", dir / "to-var");
+  const std::string holdsVarLib = "refusing to share a folder that contains the system directory /var/lib: ";
   const struct {
     std::string path, want;  // want empty: allowed
   } cases[] = {
@@ -121,6 +123,9 @@ TEST(CheckSharePath, SystemDirectoriesAndLinksIntoThem) {
       {dir / "to-usr/new/deeper", "refusing to share a system directory: " + (dir / "to-usr/new/deeper")},
       {"/", "refusing to share the root directory"},
       {dir / "to-root", "refusing to share the root directory"},
+      {"/var", holdsVarLib + "/var"},
+      {"/var/", holdsVarLib + "/var/"},
+      {dir / "to-var", holdsVarLib + (dir / "to-var")},
       {"data/x", "share path must be an absolute path"},
       {"", "share path must be an absolute path"},
       {"/srv/a\"b", "share path must be an absolute path"},
