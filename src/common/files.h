@@ -21,3 +21,8 @@ std::string cleanPath(std::string_view path);
 std::string dirName(std::string_view path);
 std::string baseName(std::string_view path);
 std::string joinPath(std::string_view dir, std::string_view name);
+
+// Refuses a file or folder that someone other than root (or the running user)
+// owns or that others than its owner may write, naming the command that fixes
+// it. A missing path passes. Such a file could steer what a root run does.
+Status checkProtected(const std::string& path);
