@@ -4,6 +4,10 @@
 # temporary file, a non-empty smb.conf backup and every share folder with its
 # ACL entries.
 #
+# Half of the kills fall at a random time within the run; the other half just
+# before a random file-replacing system call (through strace), where a write
+# is most fragile and a timed kill would rarely land.
+#
 # Seeded (CRASH_SEED) and bounded by a time budget (CRASH_BUDGET seconds,
 # CRASH_MAX actions); the seed is printed on failure.
 source "$(dirname "$0")/lib.sh"
@@ -61,7 +65,7 @@ fail_with_seed() {
 }
 
 # Every file of the killed state $T/K is the one before ($T/B) or the one
-# after the next changing actions (the live tree); a missing one is missing
+# after the next changing action (the live tree); a missing one is missing
 # before or after.
 check_whole() {
   local rel f
@@ -74,6 +78,17 @@ check_whole() {
     rel=${f#"$T/B"}
     [ -e "$T/K$rel" ] || [ ! -e "$rel" ] || fail_with_seed "file $rel vanished and came back"
   done < <(find "$T/B" -type f -print0)
+}
+
+# The module's own files, which the next apply does not rewrite, are whole
+# field files: the header first, every line ended.
+check_fields() {
+  local f
+  for f in /etc/brindle/fileserver.conf /etc/brindle/fileserver.d/*.share; do
+    [ -e "$f" ] || continue
+    [ "$(head -n1 "$f")" = "# Managed by brindle-fileserver" ] && [ "$(tail -c1 "$f" | od -An -c | tr -d ' ')" = '\n' ] ||
+      fail_with_seed "torn field file $f"
+  done
 }
 
 # Every principal of every share is an ACL entry of the share's folder.
@@ -93,40 +108,55 @@ check_acls() {
   done
 }
 
-# The first apply makes the backup of the distribution's smb.conf.
+actions=0
+cp -a /etc/samba/smb.conf "$T/smb.conf.original"
 "$MODULE" apply || fail_with_seed "first apply"
 snapshot "$T/B"
 
-actions=0 kills=0 span=300 start=$SECONDS
+kills=0 span=300 start=$SECONDS
 while [ $((SECONDS - start)) -lt "$budget" ] && [ "$actions" -lt "$max_actions" ]; do
   pick
   actions=$((actions + 1))
+  if ((RANDOM % 6 == 0)); then
+    # As freshly installed: the next change of smb.conf makes the backup.
+    cp -a "$T/smb.conf.original" /etc/samba/smb.conf
+    rm -f "$backup"
+    snapshot "$T/B"
+  fi
   began=$(date +%s%N)
-  setsid "$MODULE" "${ACT[@]}" <"$IN" >/dev/null 2>&1 &
-  pid=$!
-  # A random moment within the usual length of an action (milliseconds).
-  delay=$((RANDOM % span))
-  sleep "$(printf '0.%03d' "$delay")"
-  kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
+  if ((RANDOM % 2)); then
+    # Just before the n-th call of one of the calls that replace a file.
+    calls=(fsync rename,renameat,renameat2 link,linkat unlink,unlinkat fchmod)
+    call=${calls[RANDOM % ${#calls[@]}]}
+    setsid strace -qq -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$((RANDOM % 8 + 1))" \
+      "$MODULE" "${ACT[@]}" <"$IN" >/dev/null 2>&1 &
+    pid=$!
+  else
+    setsid "$MODULE" "${ACT[@]}" <"$IN" >/dev/null 2>&1 &
+    pid=$!
+    # A random moment within the usual length of an action (milliseconds).
+    delay=$((RANDOM % span))
+    sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
+    kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
+  fi
   rc=0
   { wait "$pid"; } 2>/dev/null || rc=$?
   if [ "$rc" -eq 137 ]; then
     kills=$((kills + 1))
-  else
+  elif [ -z "${call:-}" ]; then
     # Finished before the kill: its length teaches the next delays.
     took=$(( ($(date +%s%N) - began) / 1000000 ))
     span=$(( (span * 3 + took + 20) / 4 ))
   fi
+  call=""
 
   flock -n "$lock" true || fail_with_seed "lock still held after the kill"
   snapshot "$T/K"
   run_module settings
   [ "$RC" -eq 0 ] || fail_with_seed "settings do not load: $ERR"
 
-  # The next changing actions: the same action again, then an apply.
-  if [ "$rc" -eq 137 ]; then
-    timeout 60 "$MODULE" "${ACT[@]}" <"$IN" >/dev/null 2>&1 || [ $? -ne 124 ] || fail_with_seed "retry hangs"
-  fi
+  check_fields
+  # The next changing action.
   RC=0
   ERR=$(timeout 60 "$MODULE" apply 2>&1) || RC=$?
   [ "$RC" -eq 0 ] || fail_with_seed "apply after the kill fails ($RC): $ERR"
