@@ -12,8 +12,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 dir=build-fuzz
+# Clang 16 implements what libstdc++ 12's <expected> needs but announces an
+# older concepts level, which hides the header; the flags announce the level.
 cmake -S . -B "$dir" -DBRINDLE_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 >/dev/null
+  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
+  -DCMAKE_CXX_FLAGS="-U__cpp_concepts -D__cpp_concepts=202002L" >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for src in fuzz/*_fuzz.cpp; do targets+=("$(basename "$src" .cpp)"); done
