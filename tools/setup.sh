@@ -3,7 +3,7 @@
 # missing ones), on Debian 12.
 set -euo pipefail
 packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev
-  samba smbclient acl nfs-kernel-server iproute2 tmux util-linux passwd
+  samba samba-vfs-modules smbclient acl nfs-kernel-server iproute2 tmux util-linux passwd
   clang-16 libclang-rt-16-dev strace)
 missing=()
 for p in "${packages[@]}"; do

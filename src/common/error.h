@@ -29,9 +29,18 @@ class Error {
   std::shared_ptr<const Error> cause_;
 };
 
+// The outcome of an operation: a value or an error. Marked [[nodiscard]] so
+// that a dropped error is a compile-time warning; where dropping one is
+// deliberate, the caller writes (void) and says why.
 template <class T>
-using Result = std::expected<T, Error>;
-using Status = std::expected<void, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+ public:
+  using Base = std::expected<T, Error>;
+  using Base::Base;
+  Result() = default;
+  Result(Base b) : Base(std::move(b)) {}
+};
+using Status = Result<void>;
 
 inline Status ok() { return {}; }
 inline std::unexpected<Error> fail(std::string message) { return std::unexpected(Error(std::move(message))); }

@@ -24,30 +24,35 @@
 
 namespace {
 
-bool readOnly(std::string_view action, const std::vector<std::string>& rest) {
-  static constexpr std::string_view words[] = {"status", "state",  "settings", "toggles",     "setting-choices",
-                                               "shares", "users",  "groups",   "connections", "dialog"};
-  for (std::string_view w : words) {
-    if (action == w) return true;
-  }
-  return action == "share" && !(rest.size() >= 2 && rest[1] == "set");
+using Args = std::vector<std::string>;
+
+// When an action runs: at once, without settings; on loaded settings without
+// the lock; or under the module lock (which also demands root).
+enum class When { Immediate, ReadOnly, Changing };
+
+struct Action {
+  std::string_view word;
+  When when;
+  Status (*run)(fsSettings& s, const Args& rest);
+  // Overrides `when` for an action whose arguments decide ("share x set ...").
+  When (*decide)(const Args& rest) = nullptr;
+};
+
+// "toggles protocols" and "set protocols ..." name their list.
+Status expectProtocols(const Args& rest) {
+  if (rest.empty() || rest[0] != "protocols") return fail("expected protocols");
+  return ok();
 }
 
-bool accountAction(std::string_view a) {
-  return a == "user-add" || a == "user-enable" || a == "user-passwd" || a == "user-remove" || a == "group-add" ||
-         a == "group-remove" || a == "group-member";
-}
-
-bool serviceAction(std::string_view a) {
-  return a == "start" || a == "stop" || a == "enable" || a == "disable" || a == "restart" || a == "apply";
-}
-
-void printToggles(const fsSettings& s) {
+Status printToggles(fsSettings& s, const Args& rest) {
+  if (auto st = expectProtocols(rest); !st) return st;
   writeOut(std::string("smb\tSamba (445)\t") + (s.hasProtocol("smb") ? "on" : "off") + "\n");
   writeOut(std::string("nfs\tNFS (2049)\t") + (s.hasProtocol("nfs") ? "on" : "off") + "\n");
+  return ok();
 }
 
-Status settingChoices(const fsSettings& s, const std::string& id) {
+Status settingChoices(fsSettings& s, const Args& rest) {
+  const std::string id = rest.empty() ? "" : rest[0];
   for (const fsOption& o : fsOptions) {
     if (o.id != id) continue;
     if (!o.choices.empty()) {
@@ -76,28 +81,88 @@ std::vector<std::string> writtenFolders() {
   return dirs;
 }
 
+Status openDialog(fsSettings& s, const Args& rest) {
+  return dialog(s, rest.empty() ? "" : rest[0], [](const std::vector<std::string>& words) {
+    std::fflush(stdout);
+    return fileserverModule(words);
+  });
+}
+
+// "share <name> set ..." changes a share; "share <name> [show]" only reads.
+When shareWhen(const Args& rest) { return rest.size() >= 2 && rest[1] == "set" ? When::Changing : When::ReadOnly; }
+
+// Every action word, when it runs and what runs it.
+constexpr Action kActions[] = {
+    {"help", When::Immediate, [](fsSettings&, const Args&) { writeOut(kUsage); return ok(); }},
+    {"-h", When::Immediate, [](fsSettings&, const Args&) { writeOut(kUsage); return ok(); }},
+    {"--help", When::Immediate, [](fsSettings&, const Args&) { writeOut(kUsage); return ok(); }},
+    {"lists", When::Immediate,
+     [](fsSettings&, const Args&) { writeOut("protocols\tProtocols (Samba, NFS)\n"); return ok(); }},
+    {"options", When::Immediate,
+     [](fsSettings&, const Args&) { writeOut("fileserver\tSamba and NFS file server\n"); return ok(); }},
+
+    {"status", When::ReadOnly, [](fsSettings& s, const Args&) { printStatus(s); return ok(); }},
+    {"state", When::ReadOnly, [](fsSettings& s, const Args&) { printState(s); return ok(); }},
+    {"settings", When::ReadOnly, [](fsSettings& s, const Args&) { printSettings(s, false); return ok(); }},
+    {"toggles", When::ReadOnly, printToggles},
+    {"setting-choices", When::ReadOnly, settingChoices},
+    {"shares", When::ReadOnly, [](fsSettings& s, const Args&) { listShares(s); return ok(); }},
+    {"users", When::ReadOnly, [](fsSettings& s, const Args&) { printUsers(s); return ok(); }},
+    {"groups", When::ReadOnly, [](fsSettings&, const Args&) { printGroups(); return ok(); }},
+    {"connections", When::ReadOnly, [](fsSettings& s, const Args&) { printConnections(s); return ok(); }},
+    {"dialog", When::ReadOnly, openDialog},
+
+    {"set", When::Changing,
+     [](fsSettings& s, const Args& r) {
+       if (auto st = expectProtocols(r); !st) return st;
+       return setProtocols(s, Args(r.begin() + 1, r.end()));
+     }},
+    {"setting", When::Changing, [](fsSettings& s, const Args& r) { return changeSetting(s, r); }},
+    {"share", When::ReadOnly, [](fsSettings& s, const Args& r) { return changeShare(s, "share", r); }, shareWhen},
+    {"share-add", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-add", r); }},
+    {"share-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-remove", r); }},
+
+    {"start", When::Changing, [](fsSettings& s, const Args&) { return service(s, "start"); }},
+    {"stop", When::Changing, [](fsSettings& s, const Args&) { return service(s, "stop"); }},
+    {"restart", When::Changing, [](fsSettings& s, const Args&) { return service(s, "restart"); }},
+    {"enable", When::Changing, [](fsSettings& s, const Args&) { return service(s, "enable"); }},
+    {"disable", When::Changing, [](fsSettings& s, const Args&) { return service(s, "disable"); }},
+    {"apply", When::Changing, [](fsSettings& s, const Args&) { return service(s, "apply"); }},
+
+    {"user-add", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-add", r); }},
+    {"user-enable", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-enable", r); }},
+    {"user-passwd", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-passwd", r); }},
+    {"user-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-remove", r); }},
+    {"group-add", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "group-add", r); }},
+    {"group-remove", When::Changing,
+     [](fsSettings& s, const Args& r) { return changeAccount(s, "group-remove", r); }},
+    {"group-member", When::Changing,
+     [](fsSettings& s, const Args& r) { return changeAccount(s, "group-member", r); }},
+};
+
+const Action* findAction(std::string_view word) {
+  for (const Action& a : kActions) {
+    if (a.word == word) return &a;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Status fileserverModule(const std::vector<std::string>& args) {
-  const std::string action = args.empty() ? "status" : args[0];
-  const std::string arg = args.size() > 1 ? args[1] : "";
-  const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
-
-  if (action == "help" || action == "-h" || action == "--help") {
-    writeOut(kUsage);
-    return ok();
-  }
-  if (action == "lists") {
-    writeOut("protocols\tProtocols (Samba, NFS)\n");
-    return ok();
-  }
-  if (action == "options") {
-    writeOut("fileserver\tSamba and NFS file server\n");
-    return ok();
+  const std::string word = args.empty() ? "status" : args[0];
+  const Args rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+  const Action* action = findAction(word);
+  if (action != nullptr && action->when == When::Immediate) {
+    fsSettings none;
+    return action->run(none, rest);
   }
 
+  // An unknown word is refused after the lock and the load, as a changing
+  // action would be: the same errors come first either way.
+  const When when = action == nullptr ? When::Changing : action->decide ? action->decide(rest) : action->when;
   std::optional<ModuleLock> lock;
-  if (!readOnly(action, rest)) {
+  if (when == When::Changing) {
     auto taken = fsLock();
     if (!taken) return fail(taken.error());
     lock = std::move(*taken);
@@ -107,43 +172,6 @@ Status fileserverModule(const std::vector<std::string>& args) {
 
   auto loaded = loadFS();
   if (!loaded) return fail(loaded.error());
-  fsSettings& s = *loaded;
-
-  if (action == "status") {
-    printStatus(s);
-  } else if (action == "state") {
-    printState(s);
-  } else if (action == "settings") {
-    printSettings(s, false);
-  } else if (action == "toggles" || action == "set") {
-    if (arg != "protocols") return fail("expected protocols");
-    if (action == "set") return setProtocols(s, std::vector<std::string>(rest.begin() + 1, rest.end()));
-    printToggles(s);
-  } else if (action == "setting-choices") {
-    return settingChoices(s, arg);
-  } else if (action == "shares") {
-    listShares(s);
-  } else if (action == "share" || action == "share-add" || action == "share-remove") {
-    return changeShare(s, action, rest);
-  } else if (action == "setting") {
-    return changeSetting(s, rest);
-  } else if (serviceAction(action)) {
-    return service(s, action);
-  } else if (action == "users") {
-    printUsers(s);
-  } else if (action == "groups") {
-    printGroups();
-  } else if (accountAction(action)) {
-    return changeAccount(s, action, rest);
-  } else if (action == "connections") {
-    printConnections(s);
-  } else if (action == "dialog") {
-    return dialog(s, arg, [](const std::vector<std::string>& words) {
-      std::fflush(stdout);
-      return fileserverModule(words);
-    });
-  } else {
-    return fail("unknown action " + quote(action) + "; see brindle fileserver help");
-  }
-  return ok();
+  if (action == nullptr) return fail("unknown action " + quote(word) + "; see brindle fileserver help");
+  return action->run(*loaded, rest);
 }

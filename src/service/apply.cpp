@@ -6,9 +6,11 @@
 #include <cstdlib>
 
 #include "common/files.h"
+#include "common/local_networks.h"
 #include "common/output.h"
 #include "common/paths.h"
 #include "common/process.h"
+#include "common/quote.h"
 #include "generate/acls.h"
 #include "generate/firewall.h"
 #include "generate/includes.h"
@@ -52,7 +54,13 @@ Status writeServiceFiles(const fsSettings& s) {
   if (!smb) return fail(smb.error());
   auto exports = nfs(s);
   if (!exports) return fail(exports.error());
-  auto rules = firewall(s);
+  std::vector<std::string> local;
+  if (s.setting("ACCESS") == "local") {
+    auto networks = getLocalNetworks();
+    if (!networks) return fail(networks.error());
+    local = std::move(*networks);
+  }
+  auto rules = firewall(s, local);
   if (!rules) return fail(rules.error());
 
   const std::pair<const char*, const std::string*> files[] = {
@@ -80,7 +88,7 @@ Status apply(const fsSettings& s) {
 Status service(const fsSettings& s, std::string_view action) {
   const bool known = action == "start" || action == "stop" || action == "restart" || action == "apply" ||
                      action == "enable" || action == "disable";
-  if (!known) return ok();
+  if (!known) return fail("unknown service action " + quote(action));
   if (action == "start" || action == "enable" || action == "restart" || action == "apply") {
     if (auto st = apply(s); !st) return st;
   }

@@ -10,7 +10,7 @@
 #include "common/process.h"
 #include "common/quote.h"
 #include "common/utf8.h"
-#include "generate/local_networks.h"
+#include "common/local_networks.h"
 #include "generate/nfs.h"
 #include "service/apply.h"
 #include "store/patterns.h"

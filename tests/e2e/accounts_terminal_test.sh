@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 export TMUX_TMPDIR=$T
-tmx() { tmux -L brindle-accounts "$@"; }
+tmx() { tmux -L brindle-accounts -f /dev/null "$@"; }
 screen() { tmx capture-pane -p -t main; }
 
 # wait_for TEXT: waits until the pane shows TEXT.

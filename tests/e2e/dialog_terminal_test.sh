@@ -5,9 +5,13 @@
 source "$(dirname "$0")/lib.sh"
 
 export LC_ALL=C.UTF-8 TMUX_TMPDIR=$T
+# Each run gets a server on its own socket: killing the only session of a
+# server makes it exit, and a new session started on the same socket while it
+# is still exiting fails with "server exited unexpectedly".
 # fd 3 stays out of tmux: a server started while fd 3 holds the fifo of the
 # smbclient session below would keep that client from ever ending.
-tm() { tmux -L brindle-dialog -f /dev/null "$@" 3>&-; }
+RUNS=0
+tm() { tmux -L "brindle-dialog-$RUNS" -f /dev/null "$@" 3>&-; }
 trap 'tm kill-server 2>/dev/null' EXIT
 
 mkdir -p /etc/brindle
@@ -31,10 +35,10 @@ echo "$rc" >"$out/rc"
 exec sleep 600
 EOF
 
-RUNS=0
-# open NAME: starts "module dialog NAME" in a fresh 100x30 pane.
+# open NAME: starts "module dialog NAME" in a fresh 100x30 pane, on a server
+# of its own.
 open() {
-  tm kill-session -t d 2>/dev/null
+  tm kill-server 2>/dev/null
   rm -f "$T/rc" "$T/err"
   RUNS=$((RUNS + 1))
   tm new-session -d -s d -x 100 -y 30 bash "$T/run.sh" "$T" "$1"

@@ -104,19 +104,22 @@ expect_eq "valid-network without text" $'invalid fileserver configuration comman
 run_aux valid-network a b
 expect_eq "valid-network with two texts" $'invalid fileserver configuration command\n' "$ERR"
 
-# A second changing action waits for the lock held by the first.
-rm -f "$T/order"
-( flock /run/brindle/fileserver.lock sh -c "echo holder >> $T/order; sleep 1; echo released >> $T/order" ) &
-sleep 0.3
-"$MODULE" frobnicate 2>/dev/null; echo waiter >> "$T/order"
-wait
-expect_eq "the waiter runs after the release" $'holder\nreleased\nwaiter' "$(cat "$T/order")"
-( flock /run/brindle/fileserver.lock sleep 1 ) &
-sleep 0.3
-start=$(date +%s%N)
+# A second changing action waits for the lock held by the first; status does
+# not. The holder keeps the lock until the test says so, and the waiter is
+# seen blocked on the lock (a "->" line in /proc/locks) before it is freed.
+rm -f "$T/order" "$T/held" "$T/go"
+( flock /run/brindle/fileserver.lock sh -c "echo holder >> $T/order; touch $T/held
+    while [ ! -e $T/go ]; do sleep 0.05; done; echo released >> $T/order" ) &
+holder=$!
+wait_until [ -e "$T/held" ]
+lock_inode=$(stat -c %i /run/brindle/fileserver.lock)
+( "$MODULE" frobnicate 2>/dev/null; echo waiter >> "$T/order" ) &
+waiter=$!
+wait_until grep -q -- "-> FLOCK.*:$lock_inode " /proc/locks || _fail "the waiter never blocked on the lock"
 run_module status
-elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
-wait
-[ "$elapsed" -lt 700 ] && _pass || _fail "status waited for the lock (${elapsed} ms)"
+expect_rc "status runs while the lock is held" 0 "$RC"
+touch "$T/go"
+wait "$holder" "$waiter"
+expect_eq "the waiter runs after the release" $'holder\nreleased\nwaiter' "$(cat "$T/order")"
 
 finish

@@ -121,6 +121,15 @@ stop_smbd() {
   rm -f "$SANDBOX_STATE/units/smbd.active"
 }
 
+# Polls a command until it succeeds, for at most $WAIT_SECONDS (30) seconds.
+wait_until() {
+  local deadline=$(( $(date +%s) + ${WAIT_SECONDS:-30} ))
+  until "$@"; do
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
 finish() {
   echo "$PASSED passed, $FAILED failed"
   [ "$FAILED" -eq 0 ]
