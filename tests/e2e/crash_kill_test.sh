@@ -125,10 +125,12 @@ while [ $((SECONDS - start)) -lt "$budget" ] && [ "$actions" -lt "$max_actions" 
   fi
   began=$(date +%s%N)
   if ((RANDOM % 2)); then
-    # Just before the n-th call of one of the calls that replace a file.
-    calls=(fsync rename,renameat,renameat2 link,linkat unlink,unlinkat fchmod)
+    # Just before the n-th call of one of the calls that replace a file (an
+    # apply replaces up to seven files; link only makes the backup).
+    calls=(fchmod:7 fsync:7 rename,renameat,renameat2:7 link,linkat:1 unlink,unlinkat:2)
     call=${calls[RANDOM % ${#calls[@]}]}
-    setsid strace -qq -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$((RANDOM % 8 + 1))" \
+    nth=$((RANDOM % ${call#*:} + 1)) call=${call%:*}
+    setsid strace -qq -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$nth" \
       "$MODULE" "${ACT[@]}" <"$IN" >/dev/null 2>&1 &
     pid=$!
   else
