@@ -16,6 +16,7 @@
 #include "generate/includes.h"
 #include "generate/nfs.h"
 #include "generate/samba.h"
+#include "service/samba_modules.h"
 #include "service/units.h"
 
 namespace {
@@ -62,6 +63,10 @@ Status writeServiceFiles(const fsSettings& s) {
   }
   auto rules = firewall(s, local);
   if (!rules) return fail(rules.error());
+  // testparm accepts a share whose module is missing; smbd then refuses it.
+  if (smb->recycle && s.hasProtocol("smb")) {
+    if (auto st = checkRecycleModule(); !st) return st;
+  }
 
   const std::pair<const char*, const std::string*> files[] = {
       {paths::kSambaGlobal, &smb->global},   {paths::kSambaShares, &smb->shares}, {paths::kExports, &exports->exports},
