@@ -1,7 +1,8 @@
 // The Samba text of any accepted share, read the way Samba reads its files
-// (white space trimmed at both ends, a line whose last non-blank character is
-// a backslash joined with the next, "#" and ";" lines skipped), holds one
-// section with exactly the parameters the share's settings give.
+// (white space trimmed at both ends and runs of it squeezed, a line whose
+// last non-blank character is a backslash joined with the next, "#" and ";"
+// lines skipped), holds one section with exactly the parameters the share's
+// settings give.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <string>
@@ -22,6 +23,16 @@ std::string trimmed(std::string_view s) {
   while (!s.empty() && sambaSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && sambaSpace(s.back())) s.remove_suffix(1);
   return std::string(s);
+}
+
+// A value as Samba keeps it: trimmed, and a run of white space inside cut to
+// its first character.
+std::string sambaValue(std::string_view s) {
+  std::string out;
+  for (char c : trimmed(s)) {
+    if (!(sambaSpace(c) && !out.empty() && sambaSpace(out.back()))) out += c;
+  }
+  return out;
 }
 
 struct Section {
@@ -61,16 +72,16 @@ std::vector<Section> parseSamba(std::string_view text) {
     const size_t eq = line.find('=');
     check(eq != std::string::npos, "every line is a section, a parameter or a comment");
     check(!sections.empty(), "parameters stand in a section");
-    sections.back().params.emplace_back(trimmed(line.substr(0, eq)), trimmed(line.substr(eq + 1)));
+    sections.back().params.emplace_back(sambaValue(line.substr(0, eq)), sambaValue(line.substr(eq + 1)));
   }
   return sections;
 }
 
-// A comment is free text: white space around it and backslashes at its end
-// may go.
+// A comment is free text: white space around it, runs of white space and
+// backslashes at its end may change.
 std::string plainComment(std::string_view s) {
-  std::string out = trimmed(s);
-  while (!out.empty() && out.back() == '\\') out = trimmed(out.substr(0, out.size() - 1));
+  std::string out = sambaValue(s);
+  while (!out.empty() && out.back() == '\\') out = sambaValue(out.substr(0, out.size() - 1));
   return out;
 }
 

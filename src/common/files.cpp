@@ -115,6 +115,8 @@ Status checkProtected(const std::string& path) {
     if (errno == ENOENT) return ok();
     return fail(systemError("stat " + path, errno));
   }
+  // Devices, pipes and the like are refused by whoever reads them.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ok();
   // A user who is not root may read their own files: the run then has only
   // that user's rights anyway.
   if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
