@@ -45,6 +45,7 @@ TEST(CheckProtected, RefusesFilesOthersCanChange) {
   }
   ::chmod(dir.c_str(), 0755);
   EXPECT_TRUE(checkProtected(dir + "/missing"));
+  EXPECT_TRUE(checkProtected("/dev/null"));  // left to the reader, which refuses it
   if (::geteuid() == 0) {
     ::chmod(file.c_str(), 0644);
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
