@@ -2,7 +2,7 @@
 # Installs the Debian packages the module is built and tested with (only the
 # missing ones), on Debian 12.
 set -euo pipefail
-packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev
+packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libutf8proc-dev
   samba samba-vfs-modules smbclient acl nfs-kernel-server iproute2 tmux util-linux passwd
   clang-16 libclang-rt-16-dev strace)
 missing=()
