@@ -70,7 +70,7 @@ Status settingChoices(fsSettings& s, const Args& rest) {
 std::vector<std::string> writtenFolders() {
   std::vector<std::string> dirs;
   for (const char* file : {paths::kConfigFile, paths::kSambaGlobal, paths::kExports, paths::kNfsConf,
-                           paths::kFirewallRules}) {
+                           paths::kFirewallRules, paths::kAclRecords}) {
     dirs.push_back(dirName(file));
   }
   dirs.push_back(paths::kShareDir);
