@@ -3,7 +3,8 @@
 # missing ones), on Debian 12.
 set -euo pipefail
 packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libacl1-dev libutf8proc-dev
-  samba samba-vfs-modules smbclient acl nfs-kernel-server iproute2 tmux util-linux passwd)
+  samba samba-vfs-modules smbclient acl nfs-kernel-server iproute2 tmux util-linux passwd
+  clang-16 libclang-rt-16-dev strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,16 +1,23 @@
 #include "dispatch/module.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "accounts/account_commands.h"
 #include "accounts/listings.h"
+#include "common/atomic_write.h"
+#include "common/files.h"
+#include "common/paths.h"
 #include "common/output.h"
 #include "common/quote.h"
 #include "dispatch/lock.h"
 #include "dispatch/reports.h"
 #include "dispatch/usage.h"
+#include "service/access.h"
 #include "service/apply.h"
+#include "service/check.h"
 #include "service/connections.h"
 #include "service/protocols.h"
 #include "store/setting_commands.h"
@@ -64,6 +71,22 @@ Status settingChoices(fsSettings& s, const Args& rest) {
   return fail("unknown setting " + quote(id));
 }
 
+// The folders that changing actions write into, smb.conf's own folder as
+// well when it is a link to elsewhere.
+std::vector<std::string> writtenFolders() {
+  std::vector<std::string> dirs;
+  for (const char* file : {paths::kConfigFile, paths::kSambaGlobal, paths::kExports, paths::kNfsConf,
+                           paths::kFirewallRules, paths::kAclRecords}) {
+    dirs.push_back(dirName(file));
+  }
+  dirs.push_back(paths::kShareDir);
+  char resolved[PATH_MAX];
+  if (::realpath(paths::kSmbConf, resolved) != nullptr && dirName(resolved) != dirName(paths::kSmbConf)) {
+    dirs.push_back(dirName(resolved));
+  }
+  return dirs;
+}
+
 Status openDialog(fsSettings& s, const Args& rest) {
   return dialog(s, rest.empty() ? "" : rest[0], [](const std::vector<std::string>& words) {
     std::fflush(stdout);
@@ -94,6 +117,8 @@ constexpr Action kActions[] = {
     {"groups", When::ReadOnly, [](fsSettings&, const Args&) { printGroups(); return ok(); }},
     {"connections", When::ReadOnly, [](fsSettings& s, const Args&) { printConnections(s); return ok(); }},
     {"dialog", When::ReadOnly, openDialog},
+    {"check", When::ReadOnly, [](fsSettings& s, const Args& r) { return checkServer(s, r); }},
+    {"access", When::ReadOnly, [](fsSettings& s, const Args& r) { return explainAccess(s, r); }},
 
     {"set", When::Changing,
      [](fsSettings& s, const Args& r) {
@@ -151,6 +176,8 @@ Status fileserverModule(const std::vector<std::string>& args) {
     auto taken = fsLock();
     if (!taken) return fail(taken.error());
     lock = std::move(*taken);
+    // Temporary files of runs that were killed before they could remove them.
+    if (auto s = removeStaleTemporaries(writtenFolders()); !s) return s;
   }
 
   auto loaded = loadFS();
