@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/files.h"
@@ -84,7 +85,11 @@ Status addShare(fsSettings& s, const std::vector<std::string>& args, const Apply
 
   if (auto st = prepareFolder(path); !st) return st;
   if (auto st = writeShare(sh); !st) return st;
-  s.shares.push_back(std::move(sh));
+  // In the order a fresh load gives (share file names, byte order), so that
+  // this apply writes what every later one writes.
+  const std::string file = sh.name + ".share";
+  auto at = std::find_if(s.shares.begin(), s.shares.end(), [&](const share& other) { return file < other.name + ".share"; });
+  s.shares.insert(at, std::move(sh));
   return apply(s);
 }
 

@@ -176,4 +176,13 @@ ACCESS="192.0.2.0/24"' "$(cat /etc/brindle/fileserver.conf)"
 expect_eq "no temporary file left" "" \
   "$(find /etc/brindle /etc/samba /etc/exports.d /etc/nfs.conf.d -name '.brindle-*' 2>/dev/null)"
 
+# A share added before others in name order is written where every later
+# apply writes it.
+run_module share-add zz-last /srv/zz-last smb
+run_module share-add aa-first /srv/aa-first both
+written=$(cat /etc/samba/brindle-shares.conf /etc/exports.d/brindle.exports)
+run_module apply
+expect_eq "a new share's section stands where the next apply puts it" "$written" \
+  "$(cat /etc/samba/brindle-shares.conf /etc/exports.d/brindle.exports)"
+
 finish
