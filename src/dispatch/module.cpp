@@ -15,7 +15,9 @@
 #include "dispatch/lock.h"
 #include "dispatch/reports.h"
 #include "dispatch/usage.h"
+#include "service/access.h"
 #include "service/apply.h"
+#include "service/check.h"
 #include "service/connections.h"
 #include "store/setting_commands.h"
 #include "store/settings.h"
@@ -111,6 +113,8 @@ constexpr Action kActions[] = {
     {"groups", When::ReadOnly, [](fsSettings&, const Args&) { printGroups(); return ok(); }},
     {"connections", When::ReadOnly, [](fsSettings& s, const Args&) { printConnections(s); return ok(); }},
     {"dialog", When::ReadOnly, openDialog},
+    {"check", When::ReadOnly, [](fsSettings& s, const Args& r) { return checkServer(s, r); }},
+    {"access", When::ReadOnly, [](fsSettings& s, const Args& r) { return explainAccess(s, r); }},
 
     {"set", When::Changing,
      [](fsSettings& s, const Args& r) {
