@@ -43,7 +43,7 @@ qform() {
 # field FILE KEY: the stored value of KEY (the files hold KEY="value" lines).
 field() {
   local line
-  line=$(grep -a -m1 "^$2=" "$1") || return 1
+  line=$(grep -a -m1 "^$2=" "$1" 2>/dev/null) || return 1
   line=${line#*=\"}
   printf '%s' "${line%\"}"
 }
@@ -74,7 +74,7 @@ undo_share_name() { "$MODULE" share-remove "$V" >/dev/null 2>&1; }
 path_read() {
   same "$(field "$SHARES/injp.share" PATH)" "$1" "share file" &&
     same "$(testparm_value injp path)" "$1" testparm &&
-    grep -qF -- "$1" /etc/exports.d/brindle.exports
+    { [ -z "$(field "$SHARES/injp.share" NFS_CLIENTS)" ] || grep -qF -- "$1" /etc/exports.d/brindle.exports; }
 }
 act_share_path() { run_module share-add injp "$V" both; }
 read_share_path() { path_read "$V"; }
