@@ -23,6 +23,9 @@ KNOWN=(
   # "invalid value for KEY" prints an unknown setting key raw: a line break
   # in it splits the message.
   'setting_key~lf' 'setting_key~crlf-section' 'setting_key~section-break'
+  # A comment ending in a backslash (and white space) is written without it,
+  # so that Samba does not join the next line; it is accepted all the same.
+  'share_set:comment~backslash-end' 'share_set:comment~backslash-space'
 )
 
 # qform STRING: the quoted form the module's messages print (double quotes,
@@ -112,7 +115,7 @@ setting_read() {
   esac
 }
 
-act_user_add() { printf 'password1\npassword1\n' | run_module user-add "$V"; }
+act_user_add() { run_module user-add "$V" < <(printf 'password1\npassword1\n'); }
 read_user_add() { getent passwd "$V" | grep -q "^$V:"; }
 undo_user_add() { "$MODULE" user-remove "$V" >/dev/null 2>&1; }
 act_user_remove() { run_module user-remove "$V"; }
