@@ -9,28 +9,31 @@
 # Recommends are not installed: the package's Depends alone must make a
 # working module. The tools that only the tests use come after the package.
 #
-# Usage: fresh-system.sh [--without PACKAGE] [TEST...]
+# Usage: fresh-system.sh [--without PACKAGE | --deb FILE] [TEST...]
 # With --without PACKAGE the package leaves PACKAGE out of its Depends, to
-# see that this step fails when a dependency is missing. TEST names choose
-# end-to-end tests (such as service_samba_test); the default is all of them.
+# see that this step fails when a dependency is missing; --deb takes a package
+# built before instead of building one. TEST names choose end-to-end tests
+# (such as service_samba_test); the default is all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-package_args=()
-if [ "${1:-}" = --without ]; then
-  package_args=("$1" "${2:?--without needs a package name}")
-  shift 2
-fi
+package_args=() deb=""
+case ${1:-} in
+  --without) package_args=("$1" "${2:?--without needs a package name}"); shift 2 ;;
+  --deb) deb=$(realpath "${2:?--deb needs a file}"); shift 2 ;;
+esac
 tests=("$@")
 [ ${#tests[@]} -gt 0 ] || mapfile -t tests < <(cd tests/e2e && ls -- *_test.sh | sed 's/\.sh$//')
 tools/setup.sh --package
 tools/build.sh # the test programs (tests/programs) come from build/
-tools/package.sh "${package_args[@]}"
-deb=$(cd build-deb && ls brindle-fileserver_*.deb)
+if [ -z "$deb" ]; then
+  tools/package.sh "${package_args[@]}"
+  deb=$(ls "$PWD"/build-deb/brindle-fileserver_*.deb)
+fi
 
 # What goes in: the tests, the changelog (the version they expect), the test
 # programs, and the script that runs inside.
-stage=$PWD/build-fresh
-rm -rf "$stage"
+stage=$(mktemp -d "$PWD/build-fresh.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/brindle-test/bin" "$stage/brindle-test/debian" "$stage/tmp"
 cp -r tests "$stage/brindle-test/"
 cp debian/changelog "$stage/brindle-test/debian/"
@@ -38,14 +41,14 @@ for prog in tests/programs/*.cpp; do
   name=$(basename "$prog" .cpp)
   cp "build/$name" "$stage/brindle-test/bin/"
 done
-cp "build-deb/$deb" "$stage/brindle-test/"
+cp "$deb" "$stage/brindle-test/"
 printf '%s\n' "${tests[@]}" >"$stage/brindle-test/tests.list"
 cat >"$stage/brindle-test/run.sh" <<'EOF'
 #!/bin/bash
 # Runs inside the fresh system, from /opt/brindle-test.
 set -u
 cd /opt/brindle-test
-deb=$(ls brindle-fileserver_*.deb)
+deb=$(ls -- *.deb)
 echo "fresh-system: apt-get install ./$deb"
 apt-get install -y --no-install-recommends "./$deb" || exit 1
 version=$(dpkg-query -W -f='${Version}' brindle-fileserver)
@@ -93,5 +96,5 @@ printf 'fresh-system: mirror %s\n' "${mirrors[@]}"
 # the end (target /dev/null).
 TMPDIR=$stage/tmp mmdebstrap --variant=apt --mode=root --dpkgopt=force-unsafe-io \
   --customize-hook="copy-in $stage/brindle-test /opt" \
-  --customize-hook='chroot "$1" /opt/brindle-test/run.sh' \
+  --customize-hook='chroot "$1" bash /opt/brindle-test/run.sh' \
   bookworm /dev/null "${mirrors[@]}"
