@@ -31,7 +31,7 @@ void BM_GenerateAll(benchmark::State& state) {
   for (auto _ : state) {
     auto smb = samba(s);
     auto exports = nfs(s);
-    auto rules = firewall(s);
+    auto rules = firewall(s, {});
     if (!smb || !exports || !rules) state.SkipWithError("generation failed");
     benchmark::DoNotOptimize(smb);
     benchmark::DoNotOptimize(exports);

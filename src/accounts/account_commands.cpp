@@ -20,6 +20,41 @@ bool exists(std::string_view database, const std::string& name) {
   return !accountRows("getent", {std::string(database), name}).empty();
 }
 
+// getent answers a word of digits with the uid or gid of that number, while
+// the account tools and Samba take it as a name: such a word is refused.
+Status notNumeric(const std::string& name) {
+  if (numericId(name)) return fail("account name " + quote(name) + " is a numeric id, not a name");
+  return ok();
+}
+
+// Takes the principal out of every share and brings the generated
+// configuration and the folder entries in line with the share files. This
+// also runs when a share file could not be written, so that the shares
+// already rewritten grant nothing more on disk or in Samba than their files
+// say.
+Status withdraw(fsSettings& s, const std::string& principal) {
+  const Status removed = removePrincipal(s, principal);
+  const Status applied = apply(s);
+  if (removed) return applied;
+  ErrorList errors;
+  errors.add(removed);
+  errors.add(applied);
+  return errors.result();
+}
+
+// Takes the user out of every sharing group it is a supplementary member of,
+// so that no "@group" entry still lets it in.
+Status leaveSharingGroups(const std::string& user) {
+  for (const Row& row : sharingGroups()) {
+    std::string members = row[3];
+    std::replace(members.begin(), members.end(), ',', ' ');
+    const std::vector<std::string> names = splitFields(members);
+    if (std::find(names.begin(), names.end(), user) == names.end()) continue;
+    if (auto st = fsCommand("gpasswd", {"-d", user, row[0]}); !st) return st;
+  }
+  return ok();
+}
+
 // The group that a name typed on the command line stands for.
 std::string resolveGroup(const std::string& name) {
   if (name == kCommonGroup || name.starts_with(kGroupPrefix)) return name;
@@ -39,12 +74,17 @@ Status groupAction(fsSettings& s, std::string_view action, const std::vector<std
   if (!exists("group", group)) return fail("unknown sharing group " + quote(group));
 
   if (action == "group-remove") {
-    if (auto st = removePrincipal(s, "@" + group); !st) return st;
-    if (auto st = fsCommand("groupdel", {group}); !st) return st;
-    return apply(s);
+    // The shares stop naming the group, on disk and in Samba, before the
+    // group goes: if groupdel refuses, nothing grants the group any more and
+    // the command can simply be run again.
+    if (auto st = withdraw(s, "@" + group); !st) return st;
+    return fsCommand("groupdel", {group});
   }
 
   if (action != "group-member") return fail("unknown action " + quote(action) + "; see brindle fileserver help");
+  if (args.size() == 3) {
+    if (auto st = notNumeric(args[2]); !st) return st;
+  }
   const bool valid = args.size() == 3 && (args[1] == "add" || args[1] == "remove") && principalName(args[2]) &&
                      exists("passwd", args[2]);
   if (!valid) return fail("usage: brindle fileserver group-member <group> add|remove <user>");
@@ -82,15 +122,19 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
   const bool hasSamba = std::binary_search(samba.begin(), samba.end(), name);
 
   if (action == "user-remove") {
+    // Every right goes before the system user: the Samba account, the
+    // sharing groups, then the shares with their generated configuration and
+    // folder entries. If userdel then refuses (a process of the user still
+    // runs), nothing grants the user anything and the command can be run
+    // again.
     if (hasSamba) {
       if (auto st = fsCommand("smbpasswd", {"-x", name}); !st) return st;
     }
-    if (auto st = removePrincipal(s, name); !st) return st;
+    if (auto st = leaveSharingGroups(name); !st) return st;
+    if (auto st = withdraw(s, name); !st) return st;
     const Row& row = rows.front();
-    if (row.size() >= 5 && row[4] == kSharingComment) {
-      if (auto st = fsCommand("userdel", {name}); !st) return st;
-    }
-    return apply(s);
+    if (row.size() >= 5 && row[4] == kSharingComment) return fsCommand("userdel", {name});
+    return ok();
   }
 
   if (action != "user-enable" && action != "user-passwd") {
@@ -106,16 +150,20 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
 
 Status changeAccount(fsSettings& s, std::string_view action, const std::vector<std::string>& args) {
   if (args.empty() || !principalName(args[0])) return fail("invalid account name");
+  if (auto st = notNumeric(args[0]); !st) return st;
   if (action.starts_with("group-")) return groupAction(s, action, args);
   return userAction(s, action, args[0]);
 }
 
 Status removePrincipal(fsSettings& s, std::string_view principal) {
   for (share& sh : s.shares) {
+    // The loaded settings change only once the file is written, so that they
+    // always say what the share files say.
+    Values values = sh.values;
     bool changed = false;
     for (const char* key : {"READ", "WRITE"}) {
-      auto it = sh.values.find(key);
-      if (it == sh.values.end()) continue;
+      auto it = values.find(key);
+      if (it == values.end()) continue;
       std::vector<std::string> words = splitFields(it->second);
       const auto kept = std::remove(words.begin(), words.end(), principal);
       if (kept == words.end()) continue;
@@ -124,7 +172,8 @@ Status removePrincipal(fsSettings& s, std::string_view principal) {
       changed = true;
     }
     if (!changed) continue;
-    if (auto st = writeFields(sharePath(sh.name), shareKeys, sh.values); !st) return st;
+    if (auto st = writeFields(sharePath(sh.name), shareKeys, values); !st) return st;
+    sh.values = std::move(values);
   }
   return ok();
 }

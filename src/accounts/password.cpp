@@ -14,6 +14,13 @@
 namespace {
 
 constexpr size_t kMinLength = 8;
+// smbpasswd -s reads each entry into a buffer of 256 bytes that also holds
+// the line end; a longer entry is split and never stored.
+constexpr size_t kMaxBytes = 254;
+
+// Control characters other than the tab: a NUL ends the text that smbpasswd
+// stores, and none of them can be typed at a client's login prompt.
+bool controlChar(char32_t c) { return c != '\t' && (c < 0x20 || (c >= 0x7F && c <= 0x9F)); }
 
 // Runs a terminal tool on our own standard input, so it acts on our terminal.
 Status onStdin(const std::vector<std::string>& argv) {
@@ -62,6 +69,15 @@ Result<std::string> checkPassword(const std::string& first, const std::string& s
   if (first != second || codePointCount(first) < kMinLength) {
     return fail("passwords must match and contain at least 8 characters");
   }
+  // Samba hashes the password as UTF-16; what does not convert, or stops at a
+  // NUL, would be stored as some other password than the one typed.
+  for (size_t pos = 0; pos < first.size();) {
+    bool valid;
+    const char32_t c = decodeUtf8At(first, pos, &valid);
+    if (!valid) return fail("passwords must be valid UTF-8 text");
+    if (controlChar(c)) return fail("passwords must not contain a NUL or other control character");
+  }
+  if (first.size() > kMaxBytes) return fail("passwords must not be longer than 254 bytes");
   return first;
 }
 

@@ -14,5 +14,7 @@ Status smbPassword(const std::string& user, const std::string& value, bool add);
 std::string readInputLine(int fd);
 // Removes every trailing "\r" and "\n".
 std::string trimLineEnd(std::string line);
-// The two entries must match and hold at least 8 code points.
+// The two entries must match and hold at least 8 code points; the password
+// must be UTF-8 text without control characters (tabs allowed) and at most
+// 254 bytes, so that smbpasswd stores exactly what was typed.
 Result<std::string> checkPassword(const std::string& first, const std::string& second);

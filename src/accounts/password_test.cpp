@@ -49,24 +49,40 @@ TEST(Password, TrimsOnlyLineEnds) {
 }
 
 TEST(Password, NeedsEightCharactersAndAMatch) {
+  const char* utf8 = "passwords must be valid UTF-8 text";
+  const char* control = "passwords must not contain a NUL or other control character";
+  const char* tooLong = "passwords must not be longer than 254 bytes";
   struct Case {
     std::string first, second;
-    bool accepted;
+    const char* error;  // nullptr: accepted
   };
+  const std::string invalid8 = "\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8";
   const Case cases[] = {
-      {"12345678", "12345678", true},
-      {"1234567", "1234567", false},
-      {"ääääääää", "ääääääää", true},        // 8 characters, 16 bytes
-      {"ääää", "ääää", false},                // 8 bytes, 4 characters
-      {"\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8", "\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8", true},  // invalid bytes count one each
-      {"12345678 ", "12345678", false},       // a trailing space belongs to the password
-      {"12345678", "12345679", false},
+      {"12345678", "12345678", nullptr},
+      {"1234567", "1234567", kRule},
+      {"ääääääää", "ääääääää", nullptr},       // 8 characters, 16 bytes
+      {"ääää", "ääää", kRule},                 // 8 bytes, 4 characters
+      {invalid8.substr(1), invalid8.substr(1), kRule},  // invalid bytes count one each
+      {invalid8, invalid8, utf8},
+      {"1234567\xc3", "1234567\xc3", utf8},  // cut in the middle of a character
+      {"12345678 ", "12345678", kRule},       // a trailing space belongs to the password
+      {"12345678", "12345679", kRule},
+      {"\t1234567\t", "\t1234567\t", nullptr},  // tabs are typed characters
+      {std::string("abc\0defghij", 11), std::string("abc\0defghij", 11), control},
+      {"abc\x1b" "defghij", "abc\x1b" "defghij", control},
+      {"abc\rdefghij", "abc\rdefghij", control},
+      {"abc\x7f" "defghij", "abc\x7f" "defghij", control},
+      {"abc\u0085defghij", "abc\u0085defghij", control},  // C1 control, as UTF-8
+      {std::string(254, 'a'), std::string(254, 'a'), nullptr},
+      {std::string(255, 'a'), std::string(255, 'a'), tooLong},
+      {std::string(252, 'a') + "ä", std::string(252, 'a') + "ä", nullptr},  // 254 bytes
+      {std::string(253, 'a') + "ä", std::string(253, 'a') + "ä", tooLong},  // 255 bytes
   };
   for (const Case& c : cases) {
     auto r = checkPassword(c.first, c.second);
-    EXPECT_EQ(r.has_value(), c.accepted) << c.first;
-    if (!r) {
-      EXPECT_EQ(r.error().message(), kRule);
+    EXPECT_EQ(r.has_value(), c.error == nullptr) << ::testing::PrintToString(c.first);
+    if (!r && c.error) {
+      EXPECT_EQ(r.error().message(), c.error) << ::testing::PrintToString(c.first);
     }
   }
 }

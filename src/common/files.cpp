@@ -8,8 +8,21 @@
 #include <vector>
 
 Result<std::string> readFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening without blocking and checking the status before reading keeps a
+  // pipe or a device in the file's place from stalling the read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(systemError("open " + path, errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(systemError("stat " + path, err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) return fail(systemError("read " + path, EISDIR));
+    return fail(path + ": not a regular file");
+  }
   std::string content;
   char buf[16384];
   for (;;) {

@@ -8,7 +8,8 @@
 
 #include "common/error.h"
 
-// Reads a whole file. A missing file is an error whose code() is ENOENT.
+// Reads a whole regular file; anything else in its place is refused without
+// waiting on it. A missing file is an error whose code() is ENOENT.
 Result<std::string> readFile(const std::string& path);
 
 // Creates a directory and its missing parents with `mode` (before the umask);

@@ -10,30 +10,151 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/fd.h"
 #include "common/utf8.h"
 
 extern char** environ;
 
 namespace {
 
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  void reset() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
-
 Status startError(const std::string& program, int err) {
   if (err == ENOENT && program.find('/') == std::string::npos) {
     return fail(Error("executable file not found in PATH", err));
   }
   return fail(systemError("cannot start " + program, err));
+}
+
+// The child's pipes: standard input fed from bytes, output captured.
+struct Pipes {
+  Fd inRead, inWrite, outRead, outWrite;
+};
+
+Status openPipes(const RunOptions& options, Pipes& p) {
+  int fds[2];
+  if (options.input == RunOptions::Input::Bytes) {
+    if (pipe2(fds, O_CLOEXEC) != 0) return fail(systemError("pipe", errno));
+    p.inRead.reset(fds[0]);
+    p.inWrite.reset(fds[1]);
+  }
+  if (options.output != RunOptions::Output::Discard) {
+    if (pipe2(fds, O_CLOEXEC) != 0) return fail(systemError("pipe", errno));
+    p.outRead.reset(fds[0]);
+    p.outWrite.reset(fds[1]);
+  }
+  return ok();
+}
+
+// posix_spawn's file actions and attributes, destroyed on every way out.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  bool haveActions = false, haveAttr = false;
+  SpawnSetup() = default;
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  ~SpawnSetup() {
+    if (haveActions) posix_spawn_file_actions_destroy(&actions);
+    if (haveAttr) posix_spawnattr_destroy(&attr);
+  }
+};
+
+// Wires the child's standard streams and gives it the default SIGPIPE action
+// back (the module ignores SIGPIPE). Every call's failure is returned.
+Status prepareSpawn(const RunOptions& options, const Pipes& p, SpawnSetup& setup) {
+  int err = posix_spawn_file_actions_init(&setup.actions);
+  if (err != 0) return fail(systemError("spawn file actions", err));
+  setup.haveActions = true;
+  posix_spawn_file_actions_t* a = &setup.actions;
+  auto check = [](int e) { return e == 0 ? ok() : Status(fail(systemError("spawn file actions", e))); };
+  switch (options.input) {
+    case RunOptions::Input::Empty:
+      if (auto s = check(posix_spawn_file_actions_addopen(a, 0, "/dev/null", O_RDONLY, 0)); !s) return s;
+      break;
+    case RunOptions::Input::Bytes:
+      if (auto s = check(posix_spawn_file_actions_adddup2(a, p.inRead.get(), 0)); !s) return s;
+      break;
+    case RunOptions::Input::Inherit:
+      break;
+  }
+  switch (options.output) {
+    case RunOptions::Output::Discard:
+      if (auto s = check(posix_spawn_file_actions_addopen(a, 1, "/dev/null", O_WRONLY, 0)); !s) return s;
+      if (auto s = check(posix_spawn_file_actions_addopen(a, 2, "/dev/null", O_WRONLY, 0)); !s) return s;
+      break;
+    case RunOptions::Output::Stdout:
+      if (auto s = check(posix_spawn_file_actions_adddup2(a, p.outWrite.get(), 1)); !s) return s;
+      if (auto s = check(posix_spawn_file_actions_addopen(a, 2, "/dev/null", O_WRONLY, 0)); !s) return s;
+      break;
+    case RunOptions::Output::Combined:
+      if (auto s = check(posix_spawn_file_actions_adddup2(a, p.outWrite.get(), 1)); !s) return s;
+      if (auto s = check(posix_spawn_file_actions_adddup2(a, p.outWrite.get(), 2)); !s) return s;
+      break;
+  }
+
+  err = posix_spawnattr_init(&setup.attr);
+  if (err != 0) return fail(systemError("spawn attributes", err));
+  setup.haveAttr = true;
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  err = posix_spawnattr_setsigdefault(&setup.attr, &defaults);
+  if (err == 0) err = posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF);
+  if (err != 0) return fail(systemError("spawn attributes", err));
+  return ok();
+}
+
+// Feeds standard input and drains the output together, so that neither side
+// can block the other. Returns when both pipes are closed.
+Status pump(Pipes& p, const std::string& input, std::string& output) {
+  size_t written = 0;
+  if (p.inWrite.valid() && input.empty()) p.inWrite.reset();
+  while (p.inWrite.valid() || p.outRead.valid()) {
+    pollfd fds[2];
+    int n = 0;
+    if (p.inWrite.valid()) fds[n++] = {p.inWrite.get(), POLLOUT, 0};
+    if (p.outRead.valid()) fds[n++] = {p.outRead.get(), POLLIN, 0};
+    if (poll(fds, n, -1) < 0) {
+      if (errno == EINTR) continue;
+      return fail(systemError("poll", errno));
+    }
+    for (int i = 0; i < n; ++i) {
+      if (fds[i].fd == p.inWrite.get() && fds[i].revents) {
+        const ssize_t w = ::write(p.inWrite.get(), input.data() + written, input.size() - written);
+        if (w < 0 && errno == EINTR) continue;
+        // The child closed its input early: what it read decides.
+        if (w <= 0) {
+          p.inWrite.reset();
+          continue;
+        }
+        written += static_cast<size_t>(w);
+        if (written == input.size()) p.inWrite.reset();
+      } else if (fds[i].fd == p.outRead.get() && fds[i].revents) {
+        char buf[8192];
+        const ssize_t r = ::read(p.outRead.get(), buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return fail(systemError("read output", errno));
+        if (r == 0) {
+          p.outRead.reset();
+          continue;
+        }
+        output.append(buf, static_cast<size_t>(r));
+      }
+    }
+  }
+  return ok();
+}
+
+// Waits for the child and turns its end into a status.
+Status waitFor(pid_t pid) {
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) return fail(systemError("wait", errno));
+  }
+  if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0) {
+    return fail("exit status " + std::to_string(WEXITSTATUS(wstatus)));
+  }
+  if (WIFSIGNALED(wstatus)) return fail("killed by signal " + std::to_string(WTERMSIG(wstatus)));
+  return ok();
 }
 
 }  // namespace
@@ -44,61 +165,16 @@ RunResult runProgram(const std::vector<std::string>& argv, const RunOptions& opt
     result.status = fail("no program to run");
     return result;
   }
-
-  Fd inRead, inWrite, outRead, outWrite;
-  int p[2];
-  if (options.input == RunOptions::Input::Bytes) {
-    if (pipe2(p, O_CLOEXEC) != 0) {
-      result.status = fail(systemError("pipe", errno));
-      return result;
-    }
-    inRead.fd = p[0];
-    inWrite.fd = p[1];
+  Pipes pipes;
+  SpawnSetup setup;
+  if (auto s = openPipes(options, pipes); !s) {
+    result.status = s;
+    return result;
   }
-  if (options.output != RunOptions::Output::Discard) {
-    if (pipe2(p, O_CLOEXEC) != 0) {
-      result.status = fail(systemError("pipe", errno));
-      return result;
-    }
-    outRead.fd = p[0];
-    outWrite.fd = p[1];
+  if (auto s = prepareSpawn(options, pipes, setup); !s) {
+    result.status = s;
+    return result;
   }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  switch (options.input) {
-    case RunOptions::Input::Empty:
-      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-      break;
-    case RunOptions::Input::Bytes:
-      posix_spawn_file_actions_adddup2(&actions, inRead.fd, 0);
-      break;
-    case RunOptions::Input::Inherit:
-      break;
-  }
-  switch (options.output) {
-    case RunOptions::Output::Discard:
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      break;
-    case RunOptions::Output::Stdout:
-      posix_spawn_file_actions_adddup2(&actions, outWrite.fd, 1);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      break;
-    case RunOptions::Output::Combined:
-      posix_spawn_file_actions_adddup2(&actions, outWrite.fd, 1);
-      posix_spawn_file_actions_adddup2(&actions, outWrite.fd, 2);
-      break;
-  }
-
-  // The module ignores SIGPIPE; children get the default back.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -106,66 +182,21 @@ RunResult runProgram(const std::vector<std::string>& argv, const RunOptions& opt
   args.push_back(nullptr);
 
   pid_t pid;
-  const int err = posix_spawnp(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  inRead.reset();
-  outWrite.reset();
+  const int err = posix_spawnp(&pid, argv[0].c_str(), &setup.actions, &setup.attr, args.data(), environ);
+  pipes.inRead.reset();
+  pipes.outWrite.reset();
   if (err != 0) {
     result.status = startError(argv[0], err);
     return result;
   }
 
-  // Feed standard input and drain the output together, so neither side can
-  // block the other.
-  size_t written = 0;
-  const std::string& input = options.inputBytes;
-  if (inWrite.fd >= 0 && input.empty()) inWrite.reset();
-  while (inWrite.fd >= 0 || outRead.fd >= 0) {
-    pollfd fds[2];
-    int n = 0;
-    if (inWrite.fd >= 0) fds[n++] = {inWrite.fd, POLLOUT, 0};
-    if (outRead.fd >= 0) fds[n++] = {outRead.fd, POLLIN, 0};
-    if (poll(fds, n, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < n; ++i) {
-      if (fds[i].fd == inWrite.fd && fds[i].revents) {
-        const ssize_t w = ::write(inWrite.fd, input.data() + written, input.size() - written);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-          inWrite.reset();
-          continue;
-        }
-        written += static_cast<size_t>(w);
-        if (written == input.size()) inWrite.reset();
-      } else if (fds[i].fd == outRead.fd && fds[i].revents) {
-        char buf[8192];
-        const ssize_t r = ::read(outRead.fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-          outRead.reset();
-          continue;
-        }
-        result.output.append(buf, static_cast<size_t>(r));
-      }
-    }
-  }
-
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0) {
-    if (errno != EINTR) {
-      result.status = fail(systemError("wait", errno));
-      return result;
-    }
-  }
-  if (WIFEXITED(wstatus)) {
-    const int code = WEXITSTATUS(wstatus);
-    if (code != 0) result.status = fail("exit status " + std::to_string(code));
-  } else if (WIFSIGNALED(wstatus)) {
-    result.status = fail("killed by signal " + std::to_string(WTERMSIG(wstatus)));
-  }
+  // A failed pump still waits for the child, so that none is left behind;
+  // the pump's error comes first.
+  const Status pumped = pump(pipes, options.inputBytes, result.output);
+  pipes.inWrite.reset();
+  pipes.outRead.reset();
+  const Status waited = waitFor(pid);
+  result.status = pumped ? waited : pumped;
   return result;
 }
 

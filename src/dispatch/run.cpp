@@ -4,7 +4,7 @@
 
 #include "common/network.h"
 #include "generate/includes.h"
-#include "generate/local_networks.h"
+#include "common/local_networks.h"
 
 Status run(const std::vector<std::string>& words) {
   const size_t n = words.size();

@@ -6,4 +6,7 @@
 #include "common/error.h"
 #include "store/settings.h"
 
-Result<std::string> firewall(const fsSettings& s);
+#include <vector>
+
+// `localNetworks` are the sources when access is "local".
+Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>& localNetworks);

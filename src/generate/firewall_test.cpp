@@ -32,6 +32,7 @@ TEST(Firewall, Rules) {
            nfs3("fd00::/64")},
       {"no protocol", "any 10.0.0.1", "3,4", {}, true, ""},
       {"empty word list", " ", "4", {"smb"}, true, ""},
+      {"local: the local networks", "local", "4", {"smb"}, true, samba("10.1.0.0/24") + samba("192.168.1.0/24")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -39,7 +40,7 @@ TEST(Firewall, Rules) {
     s.values = {{"ACCESS", c.access}, {"NFS_VERSIONS", c.versions}};
     s.protocols = c.protocols;
     if (c.shares) s.shares.push_back(share{"a", {{"NFS", "yes"}}});
-    auto rules = firewall(s);
+    auto rules = firewall(s, {"10.1.0.0/24", "192.168.1.0/24"});
     ASSERT_TRUE(rules) << rules.error().message();
     EXPECT_EQ(*rules, kHeader + c.rules);
   }
@@ -51,7 +52,7 @@ TEST(Firewall, InvalidWordStopsGeneration) {
     fsSettings s;
     s.values["ACCESS"] = access;
     s.protocols = {"smb", "nfs"};
-    auto rules = firewall(s);
+    auto rules = firewall(s, {});
     ASSERT_FALSE(rules);
     EXPECT_NE(rules.error().message().find("invalid IP address"), std::string::npos) << rules.error().message();
   }

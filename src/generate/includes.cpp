@@ -47,13 +47,31 @@ bool equalFold(std::string_view a, std::string_view b) {
 bool isHeader(std::string_view line) { return trimSpace(line).starts_with('['); }
 bool isGlobalHeader(std::string_view line) { return equalFold(trimSpace(line), "[global]"); }
 
-// The value of an include line, or nothing when the line is none.
+// The value of an include line, or nothing when the line is none. Samba
+// takes only a line that begins with "#" or ";" as a comment: a "#" after the
+// value belongs to the file name.
 std::optional<std::string> includeValue(std::string_view line) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos || !equalFold(trimSpace(line.substr(0, eq)), "include")) return std::nullopt;
-  std::string_view value = line.substr(eq + 1);
-  value = value.substr(0, value.find('#'));
-  return trimSpace(value);
+  return trimSpace(line.substr(eq + 1));
+}
+
+// For every line, whether Samba joins the next line to it: a line that ends
+// in a backslash once the white space Samba trims is gone, unless it is a
+// comment line of its own. A joined line is part of the value before it,
+// never an include line.
+std::vector<bool> joinsNext(const std::vector<std::string_view>& lines) {
+  std::vector<bool> joins(lines.size());
+  bool joined = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    const size_t start = line.find_first_not_of(" \t\v\f\r");
+    const size_t end = line.find_last_not_of(" \t\v\f\r");
+    const bool comment = start != std::string_view::npos && (line[start] == '#' || line[start] == ';');
+    joins[i] = end != std::string_view::npos && line[end] == '\\' && (joined || !comment);
+    joined = joins[i];
+  }
+  return joins;
 }
 
 bool validIncludePath(std::string_view path) {
@@ -136,9 +154,10 @@ Result<Current> readCurrent(const std::string& path) {
 
 std::string withIncludes(std::string_view content, std::string_view global, std::string_view shares) {
   std::vector<std::string_view> lines = splitLines(content);
+  const std::vector<bool> joins = joinsNext(lines);
   bool hasGlobal = false, hasShares = false;
-  for (std::string_view line : lines) {
-    auto value = includeValue(line);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    auto value = i > 0 && joins[i - 1] ? std::nullopt : includeValue(lines[i]);
     if (!value) continue;
     if (*value == global) {
       hasGlobal = true;
@@ -162,12 +181,18 @@ std::string withIncludes(std::string_view content, std::string_view global, std:
       }
       inGlobal = isGlobalHeader(lines[i]);
     }
+    // After a line that Samba would join with the next, an empty line first
+    // ends that value, so that the added lines stand on their own.
     if (place < lines.size()) {
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place), {globalLine, ""});
-    } else if (inGlobal) {
-      lines.push_back(globalLine);
+      const auto at = lines.begin() + static_cast<std::ptrdiff_t>(place);
+      if (place > 0 && joins[place - 1]) {
+        lines.insert(at, {"", globalLine, ""});
+      } else {
+        lines.insert(at, {globalLine, ""});
+      }
     } else {
-      lines.push_back("[global]");
+      if (joins.back()) lines.push_back("");
+      if (!inGlobal) lines.push_back("[global]");
       lines.push_back(globalLine);
     }
   }

@@ -33,6 +33,17 @@ TEST(NfsClient, Entries) {
       {"-host", "", "", R"(invalid NFS client "-host")"},
       {"host_1", "", "", R"(invalid NFS client "host_1")"},
       {"a\tb", "", "", R"(invalid NFS client "a\tb")"},
+      // exportfs would read what follows "(" as options, or drop the whole file.
+      {"fe80::1%eth0.10:rw", "fe80::1%eth0.10", "rw", ""},
+      {"fe80::1%1", "fe80::1%1", "ro", ""},
+      {"2001:db8::5%1(rw,all_squash,anonuid=0,anongid=0,refer=x", "", "",
+       R"(invalid NFS client "2001:db8::5%1(rw,all_squash,anonuid=0,anongid=0,refer=x")"},
+      {"fe80::1%x(rw", "", "", R"(invalid NFS client "fe80::1%x(rw")"},
+      {"fe80::1%a,b", "", "", R"(invalid NFS client "fe80::1%a,b")"},
+      {"fe80::1%" + std::string(16, 'e'), "", "", "invalid NFS client \"fe80::1%" + std::string(16, 'e') + "\""},
+      {"host(rw)", "", "", "invalid NFS client \"host(rw)\""},
+      {std::string(253, 'h'), std::string(253, 'h'), "ro", ""},
+      {std::string(254, 'h') + ":rw", "", "", "invalid NFS client \"" + std::string(254, 'h') + "\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);

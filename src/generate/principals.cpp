@@ -4,5 +4,6 @@
 
 bool validPrincipal(std::string_view word) {
   if (word.starts_with('@')) word.remove_prefix(1);
-  return principalName(word);
+  // Digits would reach setfacl as an id and Samba as a name.
+  return principalName(word) && !numericId(word);
 }

@@ -5,5 +5,6 @@
 #include <string>
 #include <string_view>
 
-// Whether the word, with one leading "@" dropped, is an acceptable name.
+// Whether the word, with one leading "@" dropped, is an acceptable name
+// (and not a numeric id).
 bool validPrincipal(std::string_view word);

@@ -9,6 +9,7 @@
 struct SambaTexts {
   std::string global;
   std::string shares;
+  bool recycle = false;  // some share loads Samba's recycle module
 };
 
 Result<SambaTexts> samba(const fsSettings& s);

@@ -120,6 +120,8 @@ TEST_F(SambaTest, FirstFailingShareDecides) {
       {"lone at sign", {{{"READ", "alice @"}}}, R"(invalid principal "@" in share s0)"},
       {"double at sign", {{{"WRITE", "@@staff"}}}, R"(invalid principal "@@staff" in share s0)"},
       {"leading hyphen", {{{"READ", "-x"}}}, R"(invalid principal "-x" in share s0)"},
+      {"numeric id", {{{"WRITE", "alice 1001"}}}, R"(invalid principal "1001" in share s0)"},
+      {"numeric group id", {{{"READ", "@100"}}}, R"(invalid principal "@100" in share s0)"},
       {"guest share checked too", {{{"GUEST", "read"}, {"WRITE", "a/b"}}}, R"(invalid principal "a/b" in share s0)"},
       {"read list before write list", {{{"WRITE", "bad!"}, {"READ", "@ok bad?"}}},
        R"(invalid principal "bad?" in share s0)"},
@@ -160,4 +162,48 @@ TEST(SambaBackslash, NeverEndsALineWithABackslash) {
   auto refused = samba(settings);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "share path cannot end in a backslash for Samba: " + dir.path() + "/odd\\");
+}
+
+// After Samba trims the white space at the end of a line, no line may end in
+// a backslash.
+TEST(SambaBackslash, CommentsNeverJoinTheNextLine) {
+  TempDir dir;
+  const struct {
+    std::string comment, written;
+  } cases[] = {
+      {"x\\ ", "x"}, {"y\\\t", "y"}, {"z\\ \\", "z"}, {"w\\\v\\\f", "w"},
+      {"a\\b", "a\\b"}, {"notes \\\\", "notes "}, {"\\", ""},
+  };
+  for (const auto& c : cases) {
+    fsSettings settings;
+    settings.values["SERVER_NAME"] = "nas";
+    settings.shares.push_back(
+        share{"s", {{"PATH", dir.path()}, {"SMB", "yes"}, {"COMMENT", c.comment}, {"BROWSEABLE", "no"}}});
+    auto texts = samba(settings);
+    ASSERT_TRUE(texts) << texts.error().message();
+    EXPECT_NE(texts->shares.find("   comment = " + c.written + "\n   browseable = no\n"), std::string::npos)
+        << texts->shares;
+  }
+}
+
+TEST(SambaNames, NetbiosNameAndCollidingSections) {
+  TempDir dir;
+  fsSettings settings;
+  settings.values["SERVER_NAME"] = "storage-server-primary";
+  settings.shares.push_back(share{"data", {{"PATH", dir.path()}, {"SMB", "yes"}, {"RECYCLE", "no"}}});
+  auto texts = samba(settings);
+  ASSERT_TRUE(texts) << texts.error().message();
+  EXPECT_NE(texts->global.find("   netbios name = STORAGE-SERVER-\n"), std::string::npos) << texts->global;
+  EXPECT_FALSE(texts->recycle);
+
+  settings.shares.push_back(share{"Data", {{"PATH", dir.path()}, {"SMB", "yes"}}});
+  auto merged = samba(settings);
+  ASSERT_FALSE(merged);
+  EXPECT_EQ(merged.error().message(), "share names \"data\" and \"Data\" differ only in letter case");
+
+  settings.shares.back().values["SMB"] = "no";
+  settings.shares.front().values["RECYCLE"] = "yes";
+  auto recycled = samba(settings);
+  ASSERT_TRUE(recycled) << recycled.error().message();
+  EXPECT_TRUE(recycled->recycle);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/files.h"
+#include "common/local_networks.h"
 #include "common/output.h"
 #include "common/paths.h"
 #include "common/process.h"
@@ -15,6 +16,7 @@
 #include "generate/includes.h"
 #include "generate/nfs.h"
 #include "generate/samba.h"
+#include "service/samba_modules.h"
 #include "service/units.h"
 
 namespace {
@@ -53,8 +55,18 @@ Status writeServiceFiles(const fsSettings& s) {
   if (!smb) return fail(smb.error());
   auto exports = nfs(s);
   if (!exports) return fail(exports.error());
-  auto rules = firewall(s);
+  std::vector<std::string> local;
+  if (s.setting("ACCESS") == "local") {
+    auto networks = getLocalNetworks();
+    if (!networks) return fail(networks.error());
+    local = std::move(*networks);
+  }
+  auto rules = firewall(s, local);
   if (!rules) return fail(rules.error());
+  // testparm accepts a share whose module is missing; smbd then refuses it.
+  if (smb->recycle && s.hasProtocol("smb")) {
+    if (auto st = checkRecycleModule(); !st) return st;
+  }
 
   const std::pair<const char*, const std::string*> files[] = {
       {paths::kSambaGlobal, &smb->global},   {paths::kSambaShares, &smb->shares}, {paths::kExports, &exports->exports},

@@ -51,3 +51,5 @@ bool serverName(std::string_view s) {
   auto cls = [](char c) { return alnum(c) || c == '-'; };
   return match(s, cls, cls, 15);
 }
+
+bool numericId(std::string_view s) { return match(s, digit, digit, std::string_view::npos); }

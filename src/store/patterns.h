@@ -10,3 +10,7 @@ bool netBIOS(std::string_view s);        // ^[A-Za-z0-9_-]{1,15}$
 bool principalName(std::string_view s);  // ^[A-Za-z0-9_][A-Za-z0-9_.-]*[$]?$
 bool nfsClientName(std::string_view s);  // ^[A-Za-z0-9*][A-Za-z0-9.*-]*$
 bool serverName(std::string_view s);     // ^[A-Za-z0-9-]{1,15}$
+
+// Digits only: getent and setfacl read such a word as a uid or gid, Samba as
+// a name, so it never stands for a user or group.
+bool numericId(std::string_view s);      // ^[0-9]+$

@@ -31,7 +31,12 @@ Result<bool> checkSetting(const std::string& key, const std::string& value, std:
     stored = asciiUpper(value);
     return netBIOS(value);
   }
-  if (key == "SERVER_NAME") return serverName(value);
+  if (key == "SERVER_NAME") {
+    if (value.size() > kMaxServerName) {
+      return fail("server name " + quote(value) + " is longer than 15 characters, the limit of a NetBIOS name");
+    }
+    return serverName(value);
+  }
   if (key == "SMB_MIN") return value == "SMB2" || value == "SMB3";
   if (key == "NFS_VERSIONS") return value == "4" || value == "3,4";
   if (key == "RECYCLE") return value == "yes" || value == "no";

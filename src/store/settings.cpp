@@ -13,6 +13,7 @@
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "store/patterns.h"
+#include "store/share_checks.h"
 
 namespace {
 
@@ -49,8 +50,9 @@ std::string fsSettings::setting(std::string_view key) const {
   if (key == "NFS_VERSIONS") return stored == "3,4" ? "3,4" : "4";
   if (key == "SERVER_NAME") {
     if (!stored.empty()) return stored;
+    // A NetBIOS name holds at most 15 characters.
     std::string host = hostName();
-    return host.substr(0, host.find('.'));
+    return host.substr(0, std::min(host.find('.'), kMaxServerName));
   }
   return stored;
 }
@@ -119,6 +121,9 @@ Status checkSharePath(std::string_view path) {
     return fail("share path must be an absolute path");
   }
   const std::string cleaned = cleanPath(path);
+  // What Samba would read differently is refused for every share: the path
+  // never changes, and any share can be served by Samba later.
+  if (auto st = checkPathText(cleaned); !st) return st;
 
   // Resolve the deepest existing part; the rest does not exist yet.
   std::string candidate = cleaned;

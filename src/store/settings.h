@@ -53,6 +53,9 @@ inline constexpr std::array<fsOption, 6> fsOptions = {{
     {"access", "Firewall access", "ACCESS", "local\tLocal networks\nany\tAll networks"},
 }};
 
+// The longest server name Samba takes as its NetBIOS name.
+inline constexpr size_t kMaxServerName = 15;
+
 // System directories that may neither be shared nor hold a shared folder.
 inline constexpr std::array<std::string_view, 12> systemDirectories = {
     "/etc", "/usr", "/bin", "/sbin", "/lib", "/lib64", "/boot", "/proc", "/sys", "/dev", "/run", "/var/lib"};

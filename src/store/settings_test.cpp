@@ -125,6 +125,11 @@ TEST(CheckSharePath, SystemDirectoriesAndLinksIntoThem) {
       {"", "share path must be an absolute path"},
       {"/srv/a\"b", "share path must be an absolute path"},
       {"/srv/a\nb", "share path must be an absolute path"},
+      // Judged as stored, after cleaning, before anything on disk.
+      {"/etc ", "share path cannot begin or end with white space: \"/etc \""},
+      {"/srv/a /", "share path cannot begin or end with white space: \"/srv/a \""},
+      {"/srv/a\\", "share path cannot end in a backslash for Samba: /srv/a\\"},
+      {"/%H/x", "share path cannot contain %: \"/%H/x\""},
       {"/var/data", ""}, {"/srv", ""}, {"/home/x", ""}, {"/lib2", ""}, {"/opt/x", ""},
       {"/srv/new/a/b", ""}, {dir / "missing/deeper", ""},
   };
@@ -160,6 +165,7 @@ TEST(Patterns, WholeTextMatches) {
       {principalName, "principalName", {"ann", "pc$", "share-team", "a.b", "_x"}, {"", "@x", "-a", "a$b", "a/b", "$", ".a"}},
       {nfsClientName, "nfsClientName", {"*", "*.lan", "host-1.example"}, {"-x", "a:ro", "a b", "", "a_b"}},
       {serverName, "serverName", {"Files-1", "nas", std::string(15, 'a')}, {"a_b", std::string(16, 'a'), "a.b", ""}},
+      {numericId, "numericId", {"0", "1001", "0042"}, {"", "1001$", "a1", "1e3", "+1", "-1", " 1", "1 "}},
   };
   for (const auto& c : cases) {
     for (const auto& s : c.yes) EXPECT_TRUE(c.match(s)) << c.name << " " << s;

@@ -10,10 +10,11 @@
 #include "common/process.h"
 #include "common/quote.h"
 #include "common/utf8.h"
-#include "generate/local_networks.h"
+#include "common/local_networks.h"
 #include "generate/nfs.h"
 #include "service/apply.h"
 #include "store/patterns.h"
+#include "store/share_checks.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ Status prepareFolder(const std::string& path) {
 
 Status addShare(fsSettings& s, const std::vector<std::string>& args) {
   if (s.findShare(args[0]) != nullptr || args.size() < 2 || args.size() > 3) return fail(std::string(kAddUsage));
+  if (auto st = checkShareNameFree(s, args[0]); !st) return st;
   const std::string path = cleanPath(args[1]);
   if (auto st = checkSharePath(path); !st) return st;
   const std::string protocol = args.size() == 3 ? args[2] : "both";
@@ -83,11 +85,14 @@ bool accountExists(std::string_view database, const std::string& name) {
 }
 
 // Principals must name existing users and groups; stored one space apart.
+// A word of digits is refused before the lookup: getent would answer for the
+// uid or gid, and setfacl would grant that id while Samba looks for a name.
 Result<std::string> checkPrincipals(const std::string& value) {
   const std::vector<std::string> words = splitFields(value);
   for (const std::string& word : words) {
     const bool group = word.starts_with('@');
     const std::string name = group ? word.substr(1) : word;
+    if (numericId(name)) return fail("principal " + quote(word) + " is a numeric id, not a name");
     if (!principalName(name) || !accountExists(group ? "group" : "passwd", name)) {
       return fail("unknown principal " + quote(word));
     }
@@ -118,10 +123,20 @@ Result<std::string> checkShareValue(const std::string& key, const std::string& t
   return fail("unknown share setting " + quote(typed));
 }
 
+// A share that comes to be served passes the checks of a new share before
+// anything is written: its stored path and, for Samba, its name.
+Status checkServed(const fsSettings& s, const share& sh, const std::string& key, const std::string& value) {
+  if ((key != "SMB" && key != "NFS") || value != "yes") return ok();
+  if (auto st = checkSharePath(sh.value("PATH")); !st) return st;
+  if (key == "SMB") return checkShareNameFree(s, sh.name, &sh);
+  return ok();
+}
+
 Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const std::string& value) {
   const std::string key = normaliseKey(typed);
   auto stored = checkShareValue(key, typed, value);
   if (!stored) return fail(stored.error());
+  if (auto st = checkServed(s, sh, key, *stored); !st) return st;
   sh.values.insert_or_assign(key, std::move(*stored));
   if (auto st = writeShare(sh); !st) return st;
   return apply(s);

@@ -57,6 +57,8 @@ TEST(ChangeShare, RefusesBeforeWriting) {
       {"share", {"media", "set", "write", "-root"}, "unknown principal \"-root\""},
       {"share", {"media", "set", "read", "root no-such-user-xyz"}, "unknown principal \"no-such-user-xyz\""},
       {"share", {"media", "set", "read", "@no-such-group-xyz"}, "unknown principal \"@no-such-group-xyz\""},
+      {"share", {"media", "set", "read", "root 0"}, "principal \"0\" is a numeric id, not a name"},
+      {"share", {"media", "set", "write", "@0 root"}, "principal \"@0\" is a numeric id, not a name"},
       {"share", {"media", "set", "nfs-clients", "10.0.0.0/24:rw host:RW"}, "invalid NFS client \"host:RW\""},
       {"share", {"media", "set", "comment", "say \"hi\""}, "invalid value for COMMENT"},
   };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "terminal/scope_exit.h"
+#include "common/scope_exit.h"
 #include "terminal/term.h"
 #include "terminal/text_fit.h"
 

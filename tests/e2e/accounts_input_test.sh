@@ -21,6 +21,11 @@ long_user=$(printf 'u%.0s' {1..33})
 long_group=$(printf 'g%.0s' {1..27})
 usage="usage: brindle fileserver group-member <group> add|remove <user>"
 rule="passwords must match and contain at least 8 characters"
+control="passwords must not contain a NUL or other control character"
+zed_id=$(id -u zed) team_id=$(getent group share-team | cut -d: -f3)
+numeric() { echo "account name \"$1\" is a numeric id, not a name"; }
+principal() { echo "principal \"$1\" is a numeric id, not a name"; }
+a254=$(printf 'a%.0s' {1..254})
 # input|arguments (tab separated)|message
 while IFS='|' read -r input words want; do
   IFS=$'\t' read -r -a argv <<<"$words"
@@ -49,6 +54,23 @@ secret12\n|user-passwd	nobody2|unknown user "nobody2"
 secret12\n|user-remove	gone|unknown user "gone"
 secret12\n|user-passwd	zed|user zed has no Samba password yet
 secret1\n|user-enable	zed|$rule
+abc\0defghij\n|user-add	ann|$control
+abc\0defghij\n|user-enable	zed|$control
+abc\033defghij\n|user-add	ann|$control
+abc\rdefghij\n|user-add	ann|$control
+abc\177defghij\n|user-add	ann|$control
+abc\xffdefghij\n|user-add	ann|passwords must be valid UTF-8 text
+${a254}a\n|user-add	ann|passwords must not be longer than 254 bytes
+${a254:1}ä\n|user-add	ann|passwords must not be longer than 254 bytes
+secret12\n|user-enable	$zed_id|$(numeric "$zed_id")
+secret12\n|user-passwd	$zed_id|$(numeric "$zed_id")
+|user-remove	$zed_id|$(numeric "$zed_id")
+|user-remove	0|$(numeric 0)
+|group-remove	$team_id|$(numeric "$team_id")
+|group-member	team	add	$zed_id|$(numeric "$zed_id")
+|share	docs	set	read	zed $zed_id|$(principal "$zed_id")
+|share	docs	set	write	@$team_id|$(principal "@$team_id")
+|share	docs	set	write	@share-team 0|$(principal 0)
 |group-add	Team|invalid sharing group name
 |group-add	$long_group|invalid sharing group name
 |group-add	team|groupadd: exit status 9: groupadd: group 'share-team' already exists

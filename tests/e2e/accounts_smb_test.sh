@@ -141,6 +141,13 @@ module_in $'bobpass22\n' user-passwd bob
 expect_rc "user-passwd bob" 0
 expect_contains "the old password is refused" "NT_STATUS_LOGON_FAILURE" "$(smb bob bobpass11 'ls')"
 expect_contains "the new one works" "a.txt" "$(smb bob bobpass22 'ls')"
+# The longest password smbpasswd takes, with a tab and a two-byte letter:
+# stored as typed, byte for byte.
+longest=$'\t'"$(printf 'b%.0s' {1..251})ä"
+module_in "$longest"$'\n' user-passwd bob
+expect_rc "user-passwd bob with 254 bytes" 0
+expect_contains "the 254-byte password logs in" "a.txt" "$(smb bob "$longest" 'ls')"
+expect_contains "without its last letter it does not" "NT_STATUS_LOGON_FAILURE" "$(smb bob "${longest%ä}" 'ls')"
 
 # --- group names with and without the prefix -------------------------------
 run_module group-add share-x

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/local_networks.h"
 #include "common/output.h"
 #include "generate/firewall.h"
 #include "generate/nfs.h"
@@ -23,7 +24,13 @@ Status generate(const std::vector<std::string>& paths) {
   if (!exports) return fail(exports.error());
   std::string rules;
   if (paths[4] != "-") {
-    auto r = firewall(*s);
+    std::vector<std::string> local;
+    if (s->setting("ACCESS") == "local") {
+      auto networks = getLocalNetworks();
+      if (!networks) return fail(networks.error());
+      local = std::move(*networks);
+    }
+    auto r = firewall(*s, local);
     if (!r) return fail(r.error());
     rules = std::move(*r);
   }

@@ -1,4 +1,4 @@
-#include "generate/local_networks.h"
+#include "common/local_networks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
-#include "generate/local_networks.h"
+#include "common/local_networks.h"
 
 #include <cstdio>
 #include <iostream>
 #include <set>
-#include <sstream>
 
 #include "common/network.h"
 #include "common/process.h"
@@ -38,29 +37,29 @@ bool readFailed(std::istream& input) {
 
 }  // namespace
 
-Status localNetworks(std::istream& input, std::ostream& output) {
+Result<std::vector<std::string>> filterLocalNetworks(std::string_view text) {
   std::set<std::string> networks;
-  std::string line;
+  while (!text.empty()) {
+    const size_t lf = text.find('\n');
+    const std::string_view line = text.substr(0, lf);
+    if (line.size() > kMaxLine) return fail("read local networks: line longer than 65536 bytes");
+    addNetwork(line, networks);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  }
+  return std::vector<std::string>(networks.begin(), networks.end());
+}
+
+Status localNetworks(std::istream& input, std::ostream& output) {
+  std::string text;
   char buf[8192];
   while (input) {
     input.read(buf, sizeof buf);
-    const std::string_view chunk(buf, static_cast<size_t>(input.gcount()));
-    size_t pos = 0;
-    while (pos < chunk.size()) {
-      const size_t lf = chunk.find('\n', pos);
-      const size_t end = lf == std::string_view::npos ? chunk.size() : lf;
-      line.append(chunk.substr(pos, end - pos));
-      if (line.size() > kMaxLine) return fail("read local networks: line longer than 65536 bytes");
-      if (lf == std::string_view::npos) break;
-      addNetwork(line, networks);
-      line.clear();
-      pos = lf + 1;
-    }
+    text.append(buf, static_cast<size_t>(input.gcount()));
   }
   if (readFailed(input)) return fail("read local networks: input error");
-  if (!line.empty()) addNetwork(line, networks);
-
-  for (const std::string& network : networks) {
+  auto networks = filterLocalNetworks(text);
+  if (!networks) return fail(networks.error());
+  for (const std::string& network : *networks) {
     output << network << '\n';
     if (!output) break;
   }
@@ -74,9 +73,5 @@ Result<std::vector<std::string>> getLocalNetworks() {
   options.output = RunOptions::Output::Stdout;
   RunResult run = runProgram({"ip", "-o", "-4", "addr", "show", "scope", "global"}, options);
   if (!run.status) return fail(Error::wrap("ip: ", run.status.error()));
-  std::istringstream input(run.output);
-  std::ostringstream output;
-  auto filtered = localNetworks(input, output);
-  if (!filtered) return fail(filtered.error());
-  return splitFields(output.str());
+  return filterLocalNetworks(run.output);
 }

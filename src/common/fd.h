@@ -1,0 +1,43 @@
+// An owned file descriptor, closed when its owner goes out of scope, and the
+// whole-buffer read and write loops that every caller needs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/error.h"
+
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  explicit operator bool() const { return valid(); }
+  // Closes now; a close error is of no use to callers that did not write.
+  void reset(int fd = -1);
+  // Gives up ownership without closing.
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes every byte, retrying after interruptions and short writes; `what`
+// names the file in the error.
+Status writeAll(int fd, std::string_view data, std::string_view what);
+// Reads until end of file.
+Result<std::string> readAll(int fd, std::string_view what);

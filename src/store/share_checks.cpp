@@ -1,0 +1,59 @@
+#include "store/share_checks.h"
+
+#include "common/quote.h"
+#include "common/utf8.h"
+
+namespace {
+
+// The characters Samba's parser trims at both ends of a value and squeezes
+// when two or more of them follow each other.
+bool sambaSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
+
+bool sameName(std::string_view a, std::string_view b) { return asciiLower(a) == asciiLower(b); }
+
+Error clash(std::string_view a, std::string_view b) {
+  return Error("share names " + quote(a) + " and " + quote(b) + " differ only in letter case");
+}
+
+}  // namespace
+
+Status checkPathText(std::string_view path) {
+  if (!path.empty() && (sambaSpace(path.front()) || sambaSpace(path.back()))) {
+    return fail("share path cannot begin or end with white space: " + quote(path));
+  }
+  for (size_t i = 1; i < path.size(); ++i) {
+    if (sambaSpace(path[i - 1]) && sambaSpace(path[i])) {
+      return fail("share path cannot hold a run of white space: " + quote(path));
+    }
+  }
+  // Samba would join the line with the next one.
+  if (path.ends_with('\\')) return fail("share path cannot end in a backslash for Samba: " + std::string(path));
+  // Samba expands %H, %U and the other macros in a share path.
+  if (path.find('%') != std::string_view::npos) return fail("share path cannot contain %: " + quote(path));
+  return ok();
+}
+
+bool reservedShareName(std::string_view name) {
+  return sameName(name, "global") || sameName(name, "homes") || sameName(name, "printers");
+}
+
+Status checkShareNameFree(const fsSettings& s, std::string_view name, const share* self) {
+  if (reservedShareName(name)) return fail("share name " + quote(name) + " is reserved by Samba");
+  for (const share& other : s.shares) {
+    if (&other != self && sameName(other.name, name)) return fail(clash(other.name, name));
+  }
+  return ok();
+}
+
+Status checkSambaNames(const fsSettings& s) {
+  for (size_t i = 0; i < s.shares.size(); ++i) {
+    const share& a = s.shares[i];
+    if (a.value("SMB") != "yes") continue;
+    if (reservedShareName(a.name)) return fail("share name " + quote(a.name) + " is reserved by Samba");
+    for (size_t j = i + 1; j < s.shares.size(); ++j) {
+      const share& b = s.shares[j];
+      if (b.value("SMB") == "yes" && sameName(a.name, b.name)) return fail(clash(a.name, b.name));
+    }
+  }
+  return ok();
+}
