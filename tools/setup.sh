@@ -3,7 +3,7 @@
 # missing ones), on Debian 12; run as root. With --package also the tools
 # that build the Debian package and a fresh Debian system to test it in.
 set -euo pipefail
-packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev
+packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libutf8proc-dev
   samba samba-vfs-modules smbclient acl nfs-kernel-server iproute2 tmux util-linux passwd man-db)
 if [ "${1:-}" = --package ]; then
   packages+=(debhelper dpkg-dev mmdebstrap)

@@ -34,7 +34,7 @@ deskCanvas newCanvas(int w, int h, bool colour) {
   c.selected = std::move(p.selected);
   c.shadow = std::move(p.shadow);
   c.styles_.push_back(c.bg);
-  c.cells.assign(static_cast<size_t>(w) * h, cell{U' ', 0});
+  c.cells.assign(static_cast<size_t>(w) * h, cell{U' ', 0, 0});
   return c;
 }
 
@@ -46,14 +46,42 @@ std::uint32_t deskCanvas::intern(std::string_view style) {
   return static_cast<std::uint32_t>(styles_.size() - 1);
 }
 
+void deskCanvas::setCell(int x, int y, cell c) {
+  cell* row = &cells[static_cast<size_t>(y) * w];
+  if (row[x].ch == kWideTail && x > 0) row[x - 1] = cell{U' ', row[x - 1].style, 0};
+  if (x + 1 < w && row[x + 1].ch == kWideTail) row[x + 1] = cell{U' ', row[x + 1].style, 0};
+  row[x] = c;
+}
+
 void deskCanvas::put(int x, int y, std::string_view s, std::string_view style) {
   if (y < 0 || y >= h) return;
   const std::uint32_t st = intern(style);
   int col = x;
+  int last = -1;  // the cell that takes the combining marks that follow
   for (char32_t ch : cleanPoints(s)) {
+    const int width = cellWidth(ch);
+    if (width == 0) {
+      if (last < 0) continue;
+      cell& c = cells[static_cast<size_t>(y) * w + last];
+      if (c.marks == 0) {
+        marks_.emplace_back();
+        c.marks = static_cast<std::uint32_t>(marks_.size());
+      }
+      marks_[c.marks - 1].push_back(ch);
+      continue;
+    }
     if (col >= w) break;
-    if (col >= 0) cells[static_cast<size_t>(y) * w + col] = cell{ch, st};
-    ++col;
+    last = -1;
+    if (width == 1 || (col >= 0 && col + 1 < w)) {
+      if (col >= 0) {
+        setCell(col, y, cell{ch, st, 0});
+        if (width == 2) setCell(col + 1, y, cell{kWideTail, st, 0});
+        last = col;
+      }
+    } else {
+      for (int i = std::max(col, 0); i < std::min(col + 2, w); ++i) setCell(i, y, cell{U' ', st, 0});
+    }
+    col += width;
   }
 }
 
@@ -62,7 +90,7 @@ void deskCanvas::fill(int x, int y, int fw, int fh, std::string_view style) {
   const int x0 = std::max(x, 0), x1 = std::min(x + fw, w);
   const int y0 = std::max(y, 0), y1 = std::min(y + fh, h);
   for (int row = y0; row < y1; ++row) {
-    for (int col = x0; col < x1; ++col) cells[static_cast<size_t>(row) * w + col] = cell{U' ', st};
+    for (int col = x0; col < x1; ++col) setCell(col, row, cell{U' ', st, 0});
   }
 }
 
@@ -71,13 +99,27 @@ void deskCanvas::field(int x, int y, int width, std::u32string_view text, int cu
   fill(x, y, width, 1, panel);
   const int len = static_cast<int>(text.size());
   cursor = std::clamp(cursor, 0, len);
-  const int start = cursor >= width ? cursor - width + 1 : 0;
-  for (int i = start; i < len && i - start < width; ++i) {
-    std::string one;
-    appendUtf8(one, text[static_cast<size_t>(i)]);
-    put(x + i - start, y, one, i == cursor ? selected : panel);
+  // col[i]: the cell where code point i starts, counted from the text's start.
+  std::vector<int> col(static_cast<size_t>(len) + 1, 0);
+  for (int i = 0; i < len; ++i) col[i + 1] = col[i] + cellWidth(text[static_cast<size_t>(i)]);
+  const auto at = [&](int i) { return text[static_cast<size_t>(i)]; };
+  // Scroll so that the cursor cell ends in the field's last column at the
+  // latest; the first character shown is never a lone combining mark.
+  const int cursorWidth = cursor < len ? std::max(cellWidth(at(cursor)), 1) : 1;
+  const int need = col[cursor] + cursorWidth - width;
+  int start = 0;
+  while (start < cursor && (col[start] < need || cellWidth(at(start)) == 0)) ++start;
+  const int origin = col[start];
+  for (int i = start; i < len;) {
+    int next = i + 1;
+    while (next < len && cellWidth(at(next)) == 0) ++next;
+    if (col[next] - origin > width) break;
+    const bool current = cursor >= i && cursor < next;
+    put(x + col[i] - origin, y, encodeUtf8(text.substr(static_cast<size_t>(i), static_cast<size_t>(next - i))),
+        current ? selected : panel);
+    i = next;
   }
-  if (cursor >= len && cursor - start < width) put(x + cursor - start, y, " ", selected);
+  if (cursor >= len && col[len] - origin < width) put(x + col[len] - origin, y, " ", selected);
 }
 
 void deskCanvas::box(int x, int y, int bw, int bh, std::string_view title) {
@@ -117,6 +159,7 @@ std::string deskCanvas::output() const {
     if (row > 0) out += "\r\n";
     const cell* c = &cells[static_cast<size_t>(row) * w];
     for (int col = 0; col < w; ++col, ++c) {
+      if (c->ch == kWideTail) continue;  // drawn by the wide character before it
       if (colour && (!any || c->style != last)) {
         out += "\033[";
         out += styles_[c->style];
@@ -129,8 +172,22 @@ std::string deskCanvas::output() const {
       } else {
         appendUtf8(out, c->ch);
       }
+      if (c->marks != 0) appendMarks(out, *c);
     }
   }
   if (colour) out += "\033[0m";
+  return out;
+}
+
+void deskCanvas::appendMarks(std::string& out, const cell& c) const {
+  for (char32_t m : marks_[c.marks - 1]) appendUtf8(out, m);
+}
+
+std::string deskCanvas::text(int x, int y) const {
+  const cell& c = at(x, y);
+  std::string out;
+  if (c.ch == kWideTail) return out;
+  appendUtf8(out, c.ch);
+  if (c.marks != 0) appendMarks(out, c);
   return out;
 }

@@ -8,12 +8,19 @@
 #include <string_view>
 #include <vector>
 
-// One character cell. Every code point takes exactly one cell. `style` is an
-// index into the owning canvas's style table (see deskCanvas::styleOf), so
-// that cells stay small and styles compare as numbers.
+// The second cell of a wide character holds this instead of a character.
+inline constexpr char32_t kWideTail = 0;
+
+// One character cell. A wide character fills its cell and the next (which
+// holds kWideTail); combining marks ride on the cell of their character.
+// `style` is an index into the owning canvas's style table (see
+// deskCanvas::styleOf), so that cells stay small and styles compare as
+// numbers; `marks` is 0 or one more than the index of the cell's combining
+// marks in the canvas.
 struct cell {
   char32_t ch = U' ';
   std::uint32_t style = 0;
+  std::uint32_t marks = 0;
 };
 
 // SGR parameters (without ESC [ and m) for each style role.
@@ -42,9 +49,13 @@ struct deskCanvas {
   const cell& at(int x, int y) const { return cells[static_cast<size_t>(y) * w + x]; }
   // The SGR parameters of a cell of this canvas.
   const std::string& styleOf(const cell& c) const { return styles_[c.style]; }
+  // What the cell at x, y shows as UTF-8: its character with its combining
+  // marks, or "" for the second half of a wide character.
+  std::string text(int x, int y) const;
 
   // Writes the cleaned text from column x of row y; cells outside the canvas
-  // are skipped but still count, so text may start left of the canvas.
+  // are skipped but still count, so text may start left of the canvas. A wide
+  // character cut by the canvas's edge shows as a space.
   void put(int x, int y, std::string_view s, std::string_view style);
   // Blanks the part of the rectangle that lies on the canvas.
   void fill(int x, int y, int w, int h, std::string_view style);
@@ -61,7 +72,11 @@ struct deskCanvas {
  private:
   friend deskCanvas newCanvas(int w, int h, bool colour);
   std::uint32_t intern(std::string_view style);
+  // Sets a cell; overwriting half of a wide character blanks its other half.
+  void setCell(int x, int y, cell c);
+  void appendMarks(std::string& out, const cell& c) const;
   std::vector<std::string> styles_;
+  std::vector<std::u32string> marks_;
 };
 
 // A canvas of w by h cells (each at least 1), every cell a space in the `bg`

@@ -63,6 +63,41 @@ TEST(Canvas, PutClipsAndCleans) {
   }
 }
 
+// 中 (two cells) and e with a combining acute accent (one cell).
+const std::string kZh = "\xE4\xB8\xAD", kE = "e\xCC\x81";
+
+TEST(Canvas, WideAndCombiningCharacters) {
+  Looks looks;
+  const struct {
+    int x;
+    std::string text;
+    std::string row;
+  } cases[] = {
+      {0, kZh + "ab", kZh + "ab  "},
+      {1, kE + kE + "x", " " + kE + kE + "x  "},
+      {5, kZh, "      "},         // cut by the right edge: a space for its half
+      {-1, kZh + "a", " a    "},   // cut by the left edge
+      {4, "a" + kZh, "    a "},
+      {0, "\xCC\x81x", "x     "},  // a mark without a character is dropped
+  };
+  for (const auto& c : cases) {
+    deskCanvas d = newCanvas(6, 1, true);
+    d.put(c.x, 0, c.text, d.panel);
+    EXPECT_EQ(row(d, 0), c.row) << c.text << " at " << c.x;
+    EXPECT_EQ(roles(d, 0).size(), 6u);
+  }
+  // Overwriting either half of a wide character blanks the other half.
+  deskCanvas d = newCanvas(6, 1, false);
+  d.put(0, 0, kZh + kZh + kZh, d.panel);
+  d.put(1, 0, "x", d.panel);
+  d.put(4, 0, "y", d.panel);
+  EXPECT_EQ(row(d, 0), " x" + kZh + "y ");
+  EXPECT_EQ(d.output(), "\033[H x" + kZh + "y ") << "the second half of a wide character is not written";
+  d = newCanvas(4, 1, true);
+  d.put(0, 0, kE + kZh, d.panel);
+  EXPECT_EQ(d.output(), "\033[H\033[37;44m" + kE + kZh + "\033[37;40m \033[0m");
+}
+
 TEST(Canvas, FillClipsToTheCanvas) {
   Looks looks;
   deskCanvas d = newCanvas(5, 3, true);
@@ -90,6 +125,12 @@ TEST(Canvas, Field) {
       {5, U"0123456789", 7, " 34567 ", "gppppsg"},
       {5, U"0123456789", 2, " 01234 ", "gppsppg"},
       {0, U"abc", 0, "       ", "ggggggg"},
+      // Cells, not code points: the cursor cell stays in the field.
+      {5, U"\u4E2D\u6587", 2, " \u4E2D\u6587  ", "gppppsg"},
+      {5, U"\u4E2D\u6587x", 3, " \u6587x   ", "gpppspg"},  // scrolled by a whole character
+      {5, U"\u4E2D\u6587x", 1, " \u4E2D\u6587x ", "gppsspg"},
+      {5, U"abcd\u4E2D", 0, " abcd  ", "gsppppg"},  // no half of a wide character at the end
+      {5, U"e\u0301e\u0301", 4, " e\u0301e\u0301    ", "gppsppg"},
   };
   for (const auto& c : cases) {
     deskCanvas d = newCanvas(7, 1, true);

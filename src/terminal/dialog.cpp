@@ -39,6 +39,15 @@ std::optional<std::string> ask(std::string_view title, std::string_view initial 
   return r->value;
 }
 
+// The new value of a stored setting, or nothing when the view failed, was
+// cancelled, or was accepted without a change: an untouched field must not
+// rewrite the stored value in its cleaned, shown form.
+std::optional<std::string> askChange(std::string_view title, std::string_view current) {
+  auto r = nativeInput(kNever, title, "", current);
+  if (!r || !r->ok || r->unchanged) return std::nullopt;
+  return r->value;
+}
+
 bool confirmed(std::string_view message) {
   auto r = nativeConfirm(kNever, "Please confirm", message);
   return r && *r;
@@ -104,7 +113,7 @@ Status sharesDialog(const fsSettings& s, const ModuleAction& runAction) {
     if (!confirmed("Remove the share " + sh->name + "? The folder and its files remain.")) return ok();
     return runAction({"share-remove", sh->name});
   }
-  const auto value = ask("Set " + *key, sh->value(normaliseKey(*key)));
+  const auto value = askChange("Set " + *key, sh->value(normaliseKey(*key)));
   if (!value) return ok();
   return runAction({"share", sh->name, "set", *key, *value});
 }

@@ -7,7 +7,13 @@
 #include "terminal/text_fit.h"
 
 InputView::InputView(std::string_view title, std::string_view message, std::string_view initial)
-    : title_(title), message_(message), text_(cleanPoints(initial)), cursor_(static_cast<int>(text_.size())) {}
+    : title_(title),
+      message_(message),
+      initial_(cleanPoints(initial)),
+      text_(initial_),
+      cursor_(static_cast<int>(text_.size())) {}
+
+void InputView::insert(char32_t ch) { text_.insert(static_cast<size_t>(cursor_++), 1, ch); }
 
 void InputView::draw(deskCanvas& c, int, int H) {
   const int cw = c.w;
@@ -32,7 +38,7 @@ bool InputView::handleKey(const KeyRead& k) {
     return true;
   }
   if (key == "\r" || key == "\n") {
-    result_ = {trimSpace(encodeUtf8(text_)), true};
+    result_ = {trimSpace(encodeUtf8(text_)), true, text_ == initial_};
     return true;
   }
   if (key == "\x7f" || key == "\b") {
@@ -41,9 +47,12 @@ bool InputView::handleKey(const KeyRead& k) {
     text_.clear();
     cursor_ = 0;
   } else if (key == "left") {
+    // Over a character and its combining marks at once.
     cursor_ = std::max(cursor_ - 1, 0);
+    while (cursor_ > 0 && cellWidth(text_[static_cast<size_t>(cursor_)]) == 0) --cursor_;
   } else if (key == "right") {
     cursor_ = std::min(cursor_ + 1, len);
+    while (cursor_ < len && cellWidth(text_[static_cast<size_t>(cursor_)]) == 0) ++cursor_;
   } else if (key == "home") {
     cursor_ = 0;
   } else if (key == "end") {
@@ -52,11 +61,29 @@ bool InputView::handleKey(const KeyRead& k) {
     // Delete, Shift-Tab, page keys, Alt combinations and the paste markers.
   } else {
     for (char32_t ch : decodeUtf8(key)) {
-      if (ch < 32) continue;
-      text_.insert(static_cast<size_t>(cursor_++), 1, ch);
+      if (ch >= 32) insert(ch);
     }
   }
   return false;
+}
+
+void InputView::pasteKey(const KeyRead& k) {
+  // Escape sequences and the key names made of them are not text; text of
+  // more than one byte is always a UTF-8 character.
+  if (k.key.size() > 1 && static_cast<unsigned char>(k.key[0]) < 0x80) return;
+  for (char32_t ch : decodeUtf8(k.key)) {
+    const bool lf = ch == U'\n';
+    if (lf && afterPastedCR_) {
+      afterPastedCR_ = false;
+      continue;  // CR LF is one line break
+    }
+    afterPastedCR_ = ch == U'\r';
+    if (lf || ch == U'\r' || ch == U'\t') {
+      insert(U' ');
+    } else if (ch >= 0x20 && (ch < 0x7F || ch > 0x9F)) {
+      insert(ch);
+    }
+  }
 }
 
 void InputView::opened() { writeTerminal("\033[?2004h"); }

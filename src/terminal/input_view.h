@@ -12,8 +12,11 @@
 // Asks for one line of text under `title`, with `message` (may be empty)
 // above the field and `initial` (cleaned of control characters) as the
 // starting value, the cursor at its end. The value is not validated. Bracketed
-// paste is on while the view runs; pasted text is inserted as typed.
-//   Enter:                        {value trimmed of white space, true}
+// paste is on while the view runs; a paste is one edit: its text is inserted
+// with line breaks and tabs as spaces and other control characters dropped,
+// and nothing in it accepts, cancels or moves the cursor.
+//   Enter:                        {value trimmed of white space, true,
+//                                  whether the text is the initial one}
 //   Esc, Ctrl-C, F10, end of input: {"", false}  ("q" is a letter here)
 //   cancellation of ctx:          cancelledError()
 //   no terminal:                  the terminal's error, nothing drawn
@@ -29,6 +32,7 @@ class InputView : public View {
   std::string_view tooSmallMessage() const override { return "Resize terminal; Esc cancels."; }
   void draw(deskCanvas& c, int W, int H) override;
   bool handleKey(const KeyRead& k) override;
+  void pasteKey(const KeyRead& k) override;
   // "q" is a letter here and never closes the view; the end of input does.
   bool closingKey(const KeyRead& k) const override;
   void opened() override;
@@ -39,9 +43,13 @@ class InputView : public View {
   const DialogResult& result() const { return result_; }
 
  private:
+  void insert(char32_t ch);
+
   std::string title_;
   std::string message_;
+  std::u32string initial_;
   std::u32string text_;
   int cursor_ = 0;
+  bool afterPastedCR_ = false;
   DialogResult result_;
 };

@@ -15,13 +15,42 @@ constexpr int kKeyWaitMs = 120;
 constexpr int kSequenceWaitMs = 25;
 constexpr int kMaxSequenceBytes = 16;
 
-bool readByte(unsigned char& b) {
+enum class ByteRead { Got, None, Ended };
+
+// A byte read ahead that belongs to the next key.
+int pendingByte = -1;
+
+// Reads one byte that the descriptor has reported ready. None when the read
+// would block after all (another reader took the byte, or the descriptor is
+// non-blocking); Ended at end of input or a read error.
+ByteRead readByte(unsigned char& b) {
+  if (pendingByte >= 0) {
+    b = static_cast<unsigned char>(pendingByte);
+    pendingByte = -1;
+    return ByteRead::Got;
+  }
   for (;;) {
     const ssize_t n = ::read(STDIN_FILENO, &b, 1);
-    if (n == 1) return true;
+    if (n == 1) return ByteRead::Got;
     if (n < 0 && errno == EINTR) continue;
-    return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ByteRead::None;
+    return ByteRead::Ended;
   }
+}
+
+// The next byte if it arrives within `ms` milliseconds.
+bool nextByte(int ms, unsigned char& b) {
+  if (pendingByte < 0 && !readable(ms)) return false;
+  return readByte(b) == ByteRead::Got;
+}
+
+// The length of the UTF-8 sequence that `lead` starts; 1 for a byte that
+// cannot start one.
+size_t sequenceLength(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
 }
 
 // The sequence goes on after `b`, the byte just appended to `s`.
@@ -49,25 +78,35 @@ std::string decodeKey(std::string_view seq) {
 }
 
 KeyRead readKey() {
-  if (!readable(kKeyWaitMs)) return {};
+  if (pendingByte < 0 && !readable(kKeyWaitMs)) return {};
   unsigned char b;
-  if (!readByte(b)) return {"q", true};
+  switch (readByte(b)) {
+    case ByteRead::Got:
+      break;
+    case ByteRead::None:
+      return {};
+    case ByteRead::Ended:
+      return {"q", true};
+  }
   std::string s(1, static_cast<char>(b));
   if (b >= 0x80) {
-    int len = 1;
-    if ((b & 0xE0) == 0xC0) {
-      len = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      len = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      len = 4;
+    // Continuation bytes come with the same short wait as the bytes of an
+    // escape sequence: a stray byte (a Latin-1 letter, an 8-bit Alt key) must
+    // not swallow the keys typed after it. A byte that does not continue the
+    // character is kept for the next key.
+    const size_t len = sequenceLength(b);
+    while (s.size() < len && nextByte(kSequenceWaitMs, b)) {
+      if ((b & 0xC0) != 0x80) {
+        pendingByte = b;
+        break;
+      }
+      s.push_back(static_cast<char>(b));
     }
-    while (static_cast<int>(s.size()) < len && readByte(b)) s.push_back(static_cast<char>(b));
     return {s, false};
   }
   if (b != 0x1B) return {s, false};
   for (int i = 0; i < kMaxSequenceBytes; ++i) {
-    if (!readable(kSequenceWaitMs) || !readByte(b)) break;
+    if (!nextByte(kSequenceWaitMs, b)) break;
     s.push_back(static_cast<char>(b));
     if (!sequenceContinues(s, b)) break;
   }

@@ -3,10 +3,11 @@
 //
 // A key string is one of: "" (no key within 120 ms); one byte below 0x80 other
 // than ESC, as typed (Enter is "\r", Backspace "\x7f" or "\b", Ctrl-C "\x03");
-// one UTF-8 character of 2 to 4 bytes; a key name ("up", "down", "left",
-// "right", "home", "end", "f1", "f9", "f10"); any other escape sequence as
-// received ("\033" alone is the Escape key); or "q" when standard input has
-// ended or a read failed.
+// one UTF-8 character of 2 to 4 bytes, or as much of an incomplete one as
+// arrived (a stray byte from 0x80 up comes alone); a key name ("up", "down",
+// "left", "right", "home", "end", "f1", "f9", "f10"); any other escape
+// sequence as received ("\033" alone is the Escape key); or "q" when standard
+// input has ended or a read failed.
 #pragma once
 
 #include <string>
@@ -20,8 +21,9 @@ struct KeyRead {
 };
 
 // Waits at most 120 ms for a key and reads it. The bytes of an escape
-// sequence are collected with at most 25 ms between them and at most 16 after
-// the ESC.
+// sequence or of a UTF-8 character are collected with at most 25 ms between
+// them, at most 16 after the ESC; a byte that cannot continue a UTF-8
+// character is kept for the next call.
 KeyRead readKey();
 // The key string of readKey().
 std::string key();

@@ -81,8 +81,15 @@ TEST(Key, SequencesFromAPipe) {
        {{0ms, "\033[012345678901234" "56A"}},
        {"\033[012345678901234", "5", "6", "A"}},
       {"utf-8", {{0ms, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"}}, {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}},
-      {"utf-8 bytes arriving apart", {{0ms, "\xC3"}, {40ms, "\xA9"}}, {"\xC3\xA9"}},
+      {"utf-8 bytes arriving apart", {{0ms, "\xC3"}, {10ms, "\xA9"}}, {"\xC3\xA9"}},
       {"stray continuation byte", {{0ms, "\xA9z"}}, {"\xA9", "z"}},
+      // A lead byte without its continuation bytes ends at the next byte that
+      // cannot continue it, which is kept for the next key.
+      {"latin-1 letter then enter", {{0ms, "\xE9\r"}}, {"\xE9", "\r"}},
+      {"four-byte lead then escape", {{0ms, "\xF0\033"}, {80ms, "x"}}, {"\xF0", "\033", "x"}},
+      {"cut character then an arrow", {{0ms, "\xE2\x82\033[A"}}, {"\xE2\x82", "up"}},
+      {"8-bit meta byte", {{0ms, "\xE1" "a\xFF" "b"}}, {"\xE1", "a", "\xFF", "b"}},
+      {"lead byte and nothing after it", {{0ms, "\xC3"}, {80ms, "\x03"}}, {"\xC3", "\x03"}},
       {"control bytes", {{0ms, "\r\x03\x7f\t"}}, {"\r", "\x03", "\x7f", "\t"}},
   };
   for (const auto& c : cases) {
@@ -110,6 +117,15 @@ TEST(Key, EscapeIsReportedAfterTheSequenceWait) {
   const auto took = Clock::now() - start;
   EXPECT_GE(took, 24ms);
   EXPECT_LT(took, 110ms);
+}
+
+TEST(Key, StrayByteIsReportedAfterTheSequenceWait) {
+  Pipe p;
+  FdSwap in(STDIN_FILENO, p.r);
+  p.write("\xF0");
+  const auto start = Clock::now();
+  EXPECT_EQ(key(), "\xF0");
+  EXPECT_LT(Clock::now() - start, 110ms) << "not waiting for bytes that never come";
 }
 
 TEST(Key, NothingWithinTheWaitIsEmpty) {

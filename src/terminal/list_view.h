@@ -18,9 +18,12 @@ struct choice {
 };
 
 // What a view returned: the chosen or typed value and whether it was accepted.
+// For the input view, `unchanged` tells that the accepted text is exactly the
+// initial text as shown, so a caller can leave a stored value alone.
 struct DialogResult {
   std::string value;
   bool ok = false;
+  bool unchanged = false;
 };
 
 // Shows `items` under `title` (with `message` above them on terminals of 16

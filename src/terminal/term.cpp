@@ -1,16 +1,115 @@
 #include "terminal/term.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <iterator>
 
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/utf8.h"
+
+namespace {
+
+// Writes all of `data` to `fd`, waiting (at most `waitMs` each time, -1 for no
+// limit) for a non-blocking descriptor to take more. Async-signal-safe.
+void writeAll(int fd, const char* data, size_t size, int waitMs) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      const int r = ::poll(&p, 1, waitMs);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+      continue;
+    }
+    return;
+  }
+}
+
+// What puts the terminal back when the process is ended by a signal or by
+// std::terminate while a view has it: the attributes saved on entry, set
+// before `active` is, and the signals that end a process from outside.
+termios savedAttrs{};
+volatile sig_atomic_t active = 0;
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+struct sigaction previousActions[std::size(kEndingSignals)];
+bool handled[std::size(kEndingSignals)];
+std::terminate_handler previousTerminate = nullptr;
+
+// Bracketed paste off, display attributes reset, cursor shown, main screen.
+constexpr char kEmergencyLeave[] = "\033[?2004l\033[0m\033[?25h\033[?1049l";
+
+// Only async-signal-safe calls: the terminal may be gone (a hang-up), so
+// every step is allowed to fail and output waits at most briefly.
+void restoreNow() {
+  if (active == 0) return;
+  active = 0;
+  (void)::ioctl(STDIN_FILENO, TCSETS, &savedAttrs);
+  writeAll(STDOUT_FILENO, kEmergencyLeave, sizeof kEmergencyLeave - 1, 200);
+}
+
+// Restores the terminal, then lets the signal end the process as it would
+// have without the handler, so that the exit status is the signal's.
+void onEndingSignal(int sig) {
+  restoreNow();
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  ::raise(sig);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
+void onTerminate() {
+  restoreNow();
+  if (previousTerminate != nullptr) previousTerminate();
+  std::abort();
+}
+
+void armRestore(const termios& attrs) {
+  savedAttrs = attrs;
+  active = 1;
+  if (previousTerminate == nullptr) previousTerminate = std::set_terminate(onTerminate);
+  struct sigaction act{};
+  act.sa_handler = onEndingSignal;
+  sigemptyset(&act.sa_mask);
+  for (int sig : kEndingSignals) sigaddset(&act.sa_mask, sig);
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    handled[i] = false;
+    if (::sigaction(kEndingSignals[i], nullptr, &previousActions[i]) != 0) continue;
+    // A signal the process was told to ignore (nohup, a background job) stays
+    // ignored.
+    if (previousActions[i].sa_handler == SIG_IGN) continue;
+    handled[i] = ::sigaction(kEndingSignals[i], &act, nullptr) == 0;
+  }
+}
+
+void disarmRestore() {
+  active = 0;
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (handled[i]) ::sigaction(kEndingSignals[i], &previousActions[i], nullptr);
+    handled[i] = false;
+  }
+}
+
+}  // namespace
 
 Status ioctl(unsigned long request, void* ptr) {
   if (::ioctl(STDIN_FILENO, request, ptr) != 0) return fail(systemError("", errno));
@@ -26,7 +125,11 @@ Status nativeTerm::enter() {
   next.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
   next.c_cc[VTIME] = 0;
   next.c_cc[VMIN] = 1;
-  if (auto s = ioctl(TCSETS, &next); !s) return s;
+  armRestore(old);
+  if (auto s = ioctl(TCSETS, &next); !s) {
+    disarmRestore();
+    return s;
+  }
   raw = true;
   writeTerminal("\033[?1049h\033[?25l");
   return ok();
@@ -36,6 +139,8 @@ void nativeTerm::leave() {
   if (!raw) return;
   (void)ioctl(TCSETS, &old);
   writeTerminal("\033[0m\033[?25h\033[?1049l");
+  // Only now: a signal that arrives during the lines above restores again.
+  disarmRestore();
   raw = false;
 }
 
@@ -88,10 +193,7 @@ glyphSet glyphs() {
 void writeTerminal(std::string_view data) {
   // Text written earlier through stdio must reach the terminal first.
   std::fflush(stdout);
-  while (!data.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
+  // A terminal left in non-blocking mode refuses part of a large frame; wait
+  // until it takes the rest rather than leave the frame half drawn.
+  writeAll(STDOUT_FILENO, data.data(), data.size(), -1);
 }

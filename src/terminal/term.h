@@ -24,7 +24,10 @@ struct nativeTerm {
   bool colour = false;  // the view's colour decision, handed to the canvas
 
   // Raw input mode (no echo, no line editing, no signals from keys, CR kept),
-  // alternate screen, hidden cursor. On failure nothing has changed. Errors:
+  // alternate screen, hidden cursor. Until leave(), a SIGTERM, SIGINT, SIGHUP
+  // or SIGQUIT from outside, or std::terminate, first puts the terminal back
+  // (attributes, bracketed paste off, cursor, main screen) and then ends the
+  // process as the signal would have. On failure nothing has changed. Errors:
   // "standard output must be a terminal", "a terminal is required: <cause>",
   // or the system error of setting the attributes.
   Status enter();
@@ -61,5 +64,6 @@ glyphSet asciiGlyphs();
 glyphSet glyphs();
 
 // Writes all of `data` to standard output with as few write calls as the
-// descriptor allows (one, normally). Errors are ignored.
+// descriptor allows (one, normally); a non-blocking terminal is waited for
+// until it takes the rest. Errors are ignored.
 void writeTerminal(std::string_view data);

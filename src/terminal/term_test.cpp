@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "terminal/test_support.h"
 
@@ -158,6 +162,34 @@ TEST(NativeTerm, EnterAndLeave) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
   EXPECT_EQ(t.drain(), "\033[0m\033[?25h\033[?1049l");
+}
+
+TEST(WriteTerminal, WaitsForANonBlockingTerminal) {
+  // Far more than the terminal buffers, read only after a pause: the writer
+  // meets EAGAIN and must wait rather than drop the rest.
+  Pty t;
+  ::fcntl(t.slave, F_SETFL, ::fcntl(t.slave, F_GETFL) | O_NONBLOCK);
+  std::string frame;
+  for (int row = 0; row < 100; ++row) frame += std::string(999, static_cast<char>('a' + row % 26)) + "\r";
+  std::string got;
+  std::jthread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    char buf[4096];
+    while (got.size() < frame.size() && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{t.master, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = ::read(t.master, buf, sizeof buf);
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+    }
+  });
+  {
+    FdSwap out(STDOUT_FILENO, t.slave);
+    writeTerminal(frame);
+  }
+  reader.join();
+  EXPECT_EQ(got.size(), frame.size());
+  EXPECT_TRUE(got == frame) << "every row, in order";
 }
 
 }  // namespace

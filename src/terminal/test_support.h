@@ -119,7 +119,7 @@ class EnvScope {
 // The characters of row y.
 inline std::string canvasRow(const deskCanvas& c, int y) {
   std::string out;
-  for (int x = 0; x < c.w; ++x) appendUtf8(out, c.at(x, y).ch);
+  for (int x = 0; x < c.w; ++x) out += c.text(x, y);
   return out;
 }
 

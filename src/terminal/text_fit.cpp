@@ -1,12 +1,41 @@
 #include "terminal/text_fit.h"
 
+#include <utf8proc.h>
+
 #include "common/utf8.h"
 
 namespace {
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+// The code points of `points` from the start that fill at most `cells` cells,
+// combining marks with their character; `used` gets the cells they fill.
+size_t prefixFitting(std::u32string_view points, int cells, int& used) {
+  used = 0;
+  size_t n = 0;
+  for (; n < points.size(); ++n) {
+    const int w = cellWidth(points[n]);
+    if (used + w > cells) break;
+    used += w;
+  }
+  return n;
+}
+
+int widthOf(std::u32string_view points) {
+  int w = 0;
+  for (char32_t c : points) w += cellWidth(c);
+  return w;
+}
+
 }  // namespace
+
+int cellWidth(char32_t c) {
+  if (c < 0x7F) return c < 0x20 ? 0 : 1;
+  if (c > 0x10FFFF) return 1;
+  return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
+}
+
+int textWidth(std::string_view s) { return widthOf(cleanPoints(s)); }
 
 std::u32string cleanPoints(std::string_view s) {
   std::u32string out;
@@ -23,12 +52,16 @@ std::string clean(std::string_view s) { return encodeUtf8(cleanPoints(s)); }
 std::string fit(std::string_view s, int n) {
   if (n <= 0) return "";
   std::u32string points = cleanPoints(s);
-  const size_t width = static_cast<size_t>(n);
-  if (points.size() > width) {
-    if (n <= 2) return encodeUtf8(points.substr(0, width));
-    return encodeUtf8(points.substr(0, width - 2)) + "..";
+  const int width = widthOf(points);
+  if (width > n) {
+    const int keep = n <= 2 ? n : n - 2;
+    int used = 0;
+    points.resize(prefixFitting(points, keep, used));
+    points.append(static_cast<size_t>(keep - used), U' ');
+    if (n > 2) points += U"..";
+    return encodeUtf8(points);
   }
-  points.append(width - points.size(), U' ');
+  points.append(static_cast<size_t>(n - width), U' ');
   return encodeUtf8(points);
 }
 
@@ -49,21 +82,32 @@ std::vector<std::string> splitLines(std::string_view s) {
 std::vector<std::string> wrap(std::string_view s, int width) {
   std::vector<std::string> lines;
   if (width <= 0) return lines;
-  const size_t limit = static_cast<size_t>(width);
   for (const std::string& paragraph : splitLines(s)) {
     std::u32string line;
+    int lineWidth = 0;
     for (const std::string& w : splitFields(clean(paragraph))) {
       std::u32string word = decodeUtf8(w);
-      if (!line.empty() && line.size() + word.size() + 1 > limit) {
+      int wordWidth = widthOf(word);
+      if (!line.empty() && lineWidth + wordWidth + 1 > width) {
         lines.push_back(encodeUtf8(line));
         line.clear();
+        lineWidth = 0;
       }
-      if (!line.empty()) line.push_back(U' ');
-      while (word.size() > limit) {
-        lines.push_back(encodeUtf8(word.substr(0, limit)));
-        word.erase(0, limit);
+      if (!line.empty()) {
+        line.push_back(U' ');
+        ++lineWidth;
+      }
+      while (wordWidth > width) {
+        int used = 0;
+        size_t cut = prefixFitting(word, width, used);
+        if (cut == 0) used = cellWidth(word[cut++]);  // a wide character on a line of one cell
+        if (cut == word.size()) break;                // ...which then stays on the line
+        lines.push_back(encodeUtf8(word.substr(0, cut)));
+        word.erase(0, cut);
+        wordWidth -= used;
       }
       line += word;
+      lineWidth += wordWidth;
     }
     lines.push_back(encodeUtf8(line));
   }

@@ -2,12 +2,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <exception>
 
 #include "common/scope_exit.h"
 #include "terminal/term.h"
 #include "terminal/text_fit.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kPasteStart = "\033[200~";
+constexpr std::string_view kPasteEnd = "\033[201~";
+// A paste whose end marker never comes (a terminal that lost it) ends after
+// this long without input, so that the view cannot stay deaf to its keys.
+constexpr auto kPasteSilence = std::chrono::seconds(1);
+// Frames beyond this many cells are refused rather than allocated: no real
+// terminal is that large, and a reported size of 65535 by 65535 would need
+// gigabytes for one frame.
+constexpr long long kMaxFrameCells = 1LL << 22;
 
 std::string hintFor(std::string_view hint) {
   std::string out(hint);
@@ -46,7 +60,9 @@ deskCanvas composeFrame(View& v, int W, int H, bool colour) {
 
 Error cancelledError() { return Error("cancelled", ECANCELED); }
 
-Status runView(std::stop_token ctx, View& v) {
+namespace {
+
+Status viewLoop(std::stop_token ctx, View& v) {
   nativeTerm term;
   term.colour = colourEnabled();
   if (auto s = term.enter(); !s) return s;
@@ -56,8 +72,14 @@ Status runView(std::stop_token ctx, View& v) {
 
   bool dirty = true;
   int lastW = 0, lastH = 0;
+  // Inside a bracketed paste keys are text for pasteKey, never commands.
+  bool pasting = false;
+  Clock::time_point lastPasted;
   for (;;) {
     const auto [W, H] = size();
+    if (static_cast<long long>(W) * H > kMaxFrameCells) {
+      return fail("terminal of " + std::to_string(W) + "x" + std::to_string(H) + " cells is too large");
+    }
     if (dirty || W != lastW || H != lastH) {
       writeTerminal(composeFrame(v, W, H, term.colour).output());
       dirty = false;
@@ -72,8 +94,34 @@ Status runView(std::stop_token ctx, View& v) {
       k = readKey();
     }
     const bool tooSmall = W < kMinViewWidth || H < kMinViewHeight;
-    if (!k.key.empty() && (!tooSmall || v.closingKey(k)) && v.handleKey(k)) return ok();
+    if (k.key == kPasteStart || k.key == kPasteEnd) {
+      pasting = k.key == kPasteStart;
+      lastPasted = Clock::now();
+    } else if (pasting && !k.ended) {
+      if (!k.key.empty()) {
+        lastPasted = Clock::now();
+        if (!tooSmall) v.pasteKey(k);
+      } else if (Clock::now() - lastPasted >= kPasteSilence) {
+        pasting = false;
+      }
+    } else if (!k.key.empty() && (!tooSmall || v.closingKey(k)) && v.handleKey(k)) {
+      return ok();
+    }
     if (!k.key.empty()) dirty = true;
     lastH = H;
+  }
+}
+
+}  // namespace
+
+Status runView(std::stop_token ctx, View& v) {
+  // The scope guards of the loop have restored the terminal by the time an
+  // exception arrives here.
+  try {
+    return viewLoop(std::move(ctx), v);
+  } catch (const std::exception& e) {
+    return fail("terminal view failed: " + std::string(e.what()));
+  } catch (...) {
+    return fail("terminal view failed");
   }
 }

@@ -31,6 +31,10 @@ class View {
   virtual void draw(deskCanvas& c, int W, int H) = 0;
   // Handles one key (never the empty string); true ends the view.
   virtual bool handleKey(const KeyRead& k) = 0;
+  // Handles one key string that arrived inside a bracketed paste: text, never
+  // a command, so a pasted line break can neither accept nor cancel. Views
+  // without text dropping it is the default.
+  virtual void pasteKey(const KeyRead&) {}
   // The keys that reach handleKey while the terminal is too small: Esc,
   // Ctrl-C, "q" and F10 (and so the end of input, which reads as "q").
   virtual bool closingKey(const KeyRead& k) const;
@@ -50,5 +54,6 @@ Error cancelledError();
 
 // Runs the view until handleKey ends it (ok), the context is cancelled
 // (cancelledError()) or the terminal cannot be entered (that error, with
-// nothing drawn). The terminal is restored on every way out.
+// nothing drawn). A terminal too large to draw and an exception end it with an
+// error. The terminal is restored on every way out.
 Status runView(std::stop_token ctx, View& v);

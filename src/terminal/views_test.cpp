@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <new>
 
 #include <atomic>
 #include <cerrno>
@@ -360,6 +367,54 @@ TEST(InputView, Keys) {
   EXPECT_EQ(v.result().value, "");
 }
 
+TEST(InputView, UnchangedAndCharacterSteps) {
+  const struct {
+    std::string initial;
+    std::vector<std::string> keys;
+    std::string value;
+    bool unchanged;
+  } cases[] = {
+      {"docs", {"\r"}, "docs", true},
+      {"", {"\r"}, "", true},
+      {"  docs ", {"\r"}, "docs", true},        // the value is trimmed, the text is as shown
+      {"a\tb", {"\r"}, "ab", true},            // shown without the tab
+      {"docs", {"\x7f", "s", "\r"}, "docs", true},  // edited back to what it was
+      {"docs", {"x", "\x7f", "\x7f", "\r"}, "doc", false},
+      {"docs", {" ", "\r"}, "docs", false},     // the same value, but the text changed
+      // Left and Right step over a character with its combining marks.
+      {"ae\xCC\x81", {"left", "x", "\r"}, "axe\xCC\x81", false},
+      {"ae\xCC\x81", {"home", "right", "right", "x", "\r"}, "ae\xCC\x81x", false},
+      {"ae\xCC\x81", {"\x7f", "\r"}, "ae", false},  // Backspace takes one code point
+  };
+  for (const auto& c : cases) {
+    InputView v("T", "", c.initial);
+    for (const std::string& k : c.keys) v.handleKey({k, false});
+    const std::string what = testing::PrintToString(c.initial) + " " + testing::PrintToString(c.keys);
+    EXPECT_TRUE(v.result().ok) << what;
+    EXPECT_EQ(v.result().value, c.value) << what;
+    EXPECT_EQ(v.result().unchanged, c.unchanged) << what;
+  }
+}
+
+TEST(InputView, PasteIsText) {
+  const struct {
+    std::vector<std::string> pasted;
+    std::string text;
+  } cases[] = {
+      {{"m", "e", "\r", "/", "s", "\r"}, "abme /s "},
+      {{"a", "\r", "\n", "b", "\n", "c"}, "aba b c"},  // CR LF is one break
+      {{"\t", "\x03", "\x7f", "\033", "\x15", "\b", "x"}, "ab x"},  // Tab a space, other controls dropped
+      {{"\033[A", "home", "f10", "\xC2\x85", "\xC3\xA9"}, "ab\xC3\xA9"},  // keys and C1 controls dropped
+  };
+  for (const auto& c : cases) {
+    InputView v("T", "", "ab");
+    for (const std::string& k : c.pasted) v.pasteKey({k, false});
+    EXPECT_EQ(encodeUtf8(v.text()), c.text) << testing::PrintToString(c.pasted);
+    EXPECT_EQ(v.cursor(), static_cast<int>(v.text().size()));
+    EXPECT_FALSE(v.result().ok) << "nothing accepted";
+  }
+}
+
 // A view run on a pseudo-terminal of 40 by 12: keys are typed from another
 // thread, 40 ms apart, after the view has started (with `hangUp` the terminal
 // then goes away), and everything written to the terminal is collected. The
@@ -450,6 +505,31 @@ TEST(RunView, ReturnsWhatTheKeysChose) {
   EXPECT_TRUE(input.restored);
 }
 
+TEST(RunView, PasteIsOneEdit) {
+  // A pasted line break neither accepts nor cancels; what follows the paste
+  // decides, and nothing of the paste is left for the next view.
+  const auto input = onPty({"\033[200~media\r/srv/media\r\033\x03\033[201~", "!", "\r"}, false,
+                           [] { return nativeInput({}, "T", "", ""); });
+  ASSERT_TRUE(input.result);
+  EXPECT_TRUE(input.result->ok);
+  EXPECT_EQ(input.result->value, "media /srv/media !");
+  const auto list = onPty({"\033[200~\r\033[201~", "\033[B", "\r"}, false, [] {
+    const auto items = numbered(3);
+    return nativeDialog({}, "T", "", items, false);
+  });
+  ASSERT_TRUE(list.result);
+  EXPECT_EQ(list.result->value, "2") << "a paste in a list is dropped";
+  // A paste whose end never comes stops counting as one after a second
+  // without input (the typist writes nothing for the empty keys).
+  std::vector<std::string> keys = {"\033[200~x\r"};
+  keys.resize(keys.size() + 30);  // 1.2 s of silence
+  keys.push_back("\r");
+  const auto lost = onPty(keys, false, [] { return nativeInput({}, "T", "", ""); });
+  ASSERT_TRUE(lost.result);
+  EXPECT_TRUE(lost.result->ok);
+  EXPECT_EQ(lost.result->value, "x");
+}
+
 TEST(RunView, EndOfInputClosesAsCancelled) {
   // The terminal hangs up after the keys; its attributes are gone with it.
   Looks looks;
@@ -496,6 +576,86 @@ TEST(RunView, CancellationRestoresTheTerminal) {
   ASSERT_FALSE(confirm.result);
   EXPECT_TRUE(confirm.result.error().is(ECANCELED));
   EXPECT_TRUE(confirm.restored);
+}
+
+// A view whose drawing throws, as an allocation that fails would.
+class ThrowingView : public ListView {
+ public:
+  ThrowingView() : ListView("T", "", {}, false) {}
+  void draw(deskCanvas&, int, int) override { throw std::bad_alloc(); }
+};
+
+TEST(RunView, ErrorsRestoreTheTerminal) {
+  Looks looks;
+  const auto thrown = onPty({}, false, [] {
+    ThrowingView v;
+    return runView({}, v);
+  });
+  ASSERT_FALSE(thrown.result);
+  EXPECT_EQ(thrown.result.error().message(), "terminal view failed: std::bad_alloc");
+  EXPECT_TRUE(thrown.restored);
+  EXPECT_TRUE(thrown.written.ends_with(kLeave));
+
+  const auto huge = onPty({}, false, [] {
+    winsize ws{65535, 65535, 0, 0};
+    ::ioctl(STDIN_FILENO, TIOCSWINSZ, &ws);
+    return nativeInput({}, "T", "", "");
+  });
+  ASSERT_FALSE(huge.result);
+  EXPECT_EQ(huge.result.error().message(), "terminal of 65535x65535 cells is too large");
+  EXPECT_TRUE(huge.restored);
+  EXPECT_TRUE(huge.written.ends_with("\033[?2004l" + kLeave));
+}
+
+// A signal from outside while a view runs: the terminal gets its attributes
+// back and the leave sequence, and the process ends by that signal.
+TEST(RunView, EndingSignalsRestoreTheTerminal) {
+  Looks looks;
+  const auto items = numbered(3);
+  const std::function<void()> views[] = {
+      [&] { (void)nativeDialog({}, "T", "", items, false); },
+      [] { (void)nativeConfirm({}, "T", "Sure?"); },
+      [] { (void)nativeInput({}, "T", "", "x"); },
+  };
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    for (size_t v = 0; v < std::size(views); ++v) {
+      const std::string what = std::string(strsignal(sig)) + ", view " + std::to_string(v);
+      Pty pty(40, 12);
+      termios before{};
+      ::tcgetattr(pty.slave, &before);
+      std::fflush(stdout);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::dup2(pty.slave, STDIN_FILENO);
+        ::dup2(pty.slave, STDOUT_FILENO);
+        views[v]();
+        ::_exit(0);
+      }
+      // Wait for the first frame, then send the signal.
+      std::string written;
+      const auto deadline = std::chrono::steady_clock::now() + 3s;
+      while (written.find("\033[H") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{pty.master, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = ::read(pty.master, buf, sizeof buf);
+        if (n > 0) written.append(buf, static_cast<size_t>(n));
+      }
+      ::kill(child, sig);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      written += pty.drain();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << what << ": status " << status;
+      termios after{};
+      ::tcgetattr(pty.slave, &after);
+      EXPECT_EQ(after.c_lflag, before.c_lflag) << what;
+      EXPECT_EQ(after.c_iflag, before.c_iflag) << what;
+      EXPECT_TRUE(written.ends_with("\033[?2004l" + kLeave)) << what << ": " << testing::PrintToString(written.substr(written.size() - std::min<size_t>(written.size(), 40)));
+    }
+  }
 }
 
 TEST(RunView, NoTerminalDrawsNothing) {

@@ -1,13 +1,20 @@
 // Opens one terminal view chosen by the arguments and prints what it returned
 // once the terminal is restored. Used by the terminal tests.
 //
-//   view_demo [--cancel-after=MS] select TITLE MESSAGE [VALUE=LABEL]...
-//   view_demo [--cancel-after=MS] viewer TITLE MESSAGE [VALUE=LABEL]...
-//   view_demo [--cancel-after=MS] text TITLE TEXT
-//   view_demo [--cancel-after=MS] confirm TITLE MESSAGE
-//   view_demo [--cancel-after=MS] input TITLE MESSAGE INITIAL
+//   view_demo [OPTIONS] select TITLE MESSAGE [VALUE=LABEL]...
+//   view_demo [OPTIONS] viewer TITLE MESSAGE [VALUE=LABEL]...
+//   view_demo [OPTIONS] text TITLE TEXT
+//   view_demo [OPTIONS] confirm TITLE MESSAGE
+//   view_demo [OPTIONS] input TITLE MESSAGE INITIAL
 //
-// Prints "value=[V] ok=true|false", "yes=true|false", "closed" or "error=MSG".
+// Options: --cancel-after=MS cancels the view's context after MS ms;
+// --nonblock puts the terminal's file into non-blocking mode first.
+//
+// Prints "value=[V] ok=true|false" (with " unchanged" when an input was
+// accepted as it started), "yes=true|false", "closed" or "error=MSG".
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +31,7 @@
 namespace {
 
 int usage() {
-  std::fputs("usage: view_demo [--cancel-after=MS] select|viewer|text|confirm|input TITLE ...\n", stderr);
+  std::fputs("usage: view_demo [--nonblock] [--cancel-after=MS] select|viewer|text|confirm|input TITLE ...\n", stderr);
   return 2;
 }
 
@@ -37,7 +44,9 @@ int report(const Status& s, const std::string& line) {
   return 0;
 }
 
-std::string dialogLine(const DialogResult& r) { return "value=[" + r.value + "] ok=" + (r.ok ? "true" : "false"); }
+std::string dialogLine(const DialogResult& r) {
+  return "value=[" + r.value + "] ok=" + (r.ok ? "true" : "false") + (r.unchanged ? " unchanged" : "");
+}
 
 }  // namespace
 
@@ -45,6 +54,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::stop_source stop;
   std::jthread canceller;
+  if (!args.empty() && args[0] == "--nonblock") {
+    // Standard input and output share the terminal's open file, so this
+    // makes writes to the terminal non-blocking as well.
+    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    args.erase(args.begin());
+  }
   if (!args.empty() && args[0].starts_with("--cancel-after=")) {
     const int ms = std::atoi(args[0].c_str() + 15);
     canceller = std::jthread([&stop, ms](std::stop_token self) {
