@@ -82,6 +82,15 @@ echo "fresh-system: $passed passed, $failed failed"
 [ "$failed" = 0 ]
 EOF
 
+# Enters the new system ($1) with its root a mount point, as in a booted
+# system: the sandbox changes the propagation of "/", which a chroot's root
+# folder alone refuses.
+cat >"$stage/enter.sh" <<'EOF'
+set -e
+mount --rbind "$1" "$1"
+exec chroot "$1" bash /opt/brindle-test/run.sh
+EOF
+
 # The Debian mirror and suites as configured for this machine's apt.
 mapfile -t mirrors < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
   'Created-By: Packages' 'Origin: Debian' | sort -u |
@@ -96,5 +105,5 @@ printf 'fresh-system: mirror %s\n' "${mirrors[@]}"
 # the end (target /dev/null).
 TMPDIR=$stage/tmp mmdebstrap --variant=apt --mode=root --dpkgopt=force-unsafe-io \
   --customize-hook="copy-in $stage/brindle-test /opt" \
-  --customize-hook='chroot "$1" bash /opt/brindle-test/run.sh' \
+  --customize-hook="unshare --mount --propagation private -- sh $stage/enter.sh \"\$1\"" \
   bookworm /dev/null "${mirrors[@]}"
