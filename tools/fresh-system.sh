@@ -69,7 +69,7 @@ ln -s /usr/share/bash-completion/completions/brindle-fileserver bin/brindle-file
 passed=0 failed=0
 while read -r name; do
   if timeout 600 tests/sandbox.sh --module /usr/lib/brindle/modules/fileserver/module --bin bin \
-    -- bash "tests/e2e/$name.sh" >"log.$name" 2>&1 </dev/null; then
+    -- bash "$PWD/tests/e2e/$name.sh" >"log.$name" 2>&1 </dev/null; then
     passed=$((passed + 1))
     echo "fresh-system: $name passed"
   else
