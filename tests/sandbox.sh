@@ -2,7 +2,8 @@
 # Runs a command as root inside throwaway Linux namespaces (mount, net, uts,
 # pid) so that tests can let the real Samba, NFS, ACL and account tools change
 # /etc, /run, /srv and Samba's state without touching the machine:
-#   - an overlay over /etc whose upper layer lives in a private tmpfs,
+#   - overlays over /etc and /var/lib whose upper layers live in a private
+#     tmpfs,
 #   - tmpfs over /run, /srv, /home, /var/log, /var/mail, /var/lib/samba,
 #     /var/cache/samba and /var/lib/nfs,
 #   - a private network namespace with only loopback up, and a host name of
@@ -47,6 +48,10 @@ mount -t tmpfs -o mode=0755 sandbox "$scratch"
 
 mkdir -p "$scratch/etc-upper" "$scratch/etc-work"
 mount -t overlay overlay -o "lowerdir=/etc,upperdir=$scratch/etc-upper,workdir=$scratch/etc-work" /etc
+# The module keeps its records under /var/lib/brindle: writes to /var/lib land
+# in the scratch layer.
+mkdir -p "$scratch/varlib-upper" "$scratch/varlib-work"
+mount -t overlay overlay -o "lowerdir=/var/lib,upperdir=$scratch/varlib-upper,workdir=$scratch/varlib-work" /var/lib
 
 for dir in /run /srv /home /var/log /var/mail /var/lib/samba /var/cache/samba /var/lib/nfs; do
   [ -d "$dir" ] || continue

@@ -108,3 +108,22 @@ std::string joinPath(std::string_view dir, std::string_view name) {
   joined.append(name);
   return cleanPath(joined);
 }
+
+Status checkProtected(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return ok();
+    return fail(systemError("stat " + path, errno));
+  }
+  // Devices, pipes and the like are refused by whoever reads them.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ok();
+  // A user who is not root may read their own files: the run then has only
+  // that user's rights anyway.
+  if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
+    return fail(path + " is not owned by root; fix it with: chown root:root " + path);
+  }
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    return fail(path + " is writable by others than root; fix it with: chmod go-w " + path);
+  }
+  return ok();
+}

@@ -22,3 +22,9 @@ std::string cleanPath(std::string_view path);
 std::string dirName(std::string_view path);
 std::string baseName(std::string_view path);
 std::string joinPath(std::string_view dir, std::string_view name);
+
+// Refuses a file or folder that someone other than root (or the running user)
+// owns or that others than its owner may write, naming the command that fixes
+// it. A missing path, and one that is neither a file nor a folder, passes.
+// Such a file could steer what a root run does.
+Status checkProtected(const std::string& path);

@@ -15,6 +15,9 @@ inline constexpr const char* kExports = "/etc/exports.d/brindle.exports";
 inline constexpr const char* kNfsConf = "/etc/nfs.conf.d/90-brindle.conf";
 inline constexpr const char* kFirewallRules = "/etc/brindle/firewall.d/fileserver.rules";
 
+// What each share's last permission pass was made from (see generate/acls).
+inline constexpr const char* kAclRecords = "/var/lib/brindle/fileserver-acls";
+
 inline constexpr const char* kDefaultLibDir = "/usr/lib/brindle";
 inline constexpr const char* kFirewallModule = "modules/firewall/module";
 inline constexpr const char* kBannerConf = "/etc/brindle/banner/settings.conf";

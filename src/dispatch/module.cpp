@@ -1,10 +1,15 @@
 #include "dispatch/module.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "accounts/account_commands.h"
 #include "accounts/listings.h"
+#include "common/atomic_write.h"
+#include "common/files.h"
+#include "common/paths.h"
 #include "common/output.h"
 #include "common/quote.h"
 #include "dispatch/lock.h"
@@ -58,6 +63,22 @@ Status settingChoices(fsSettings& s, const Args& rest) {
     return ok();
   }
   return fail("unknown setting " + quote(id));
+}
+
+// The folders that changing actions write into, smb.conf's own folder as
+// well when it is a link to elsewhere.
+std::vector<std::string> writtenFolders() {
+  std::vector<std::string> dirs;
+  for (const char* file : {paths::kConfigFile, paths::kSambaGlobal, paths::kExports, paths::kNfsConf,
+                           paths::kFirewallRules, paths::kAclRecords}) {
+    dirs.push_back(dirName(file));
+  }
+  dirs.push_back(paths::kShareDir);
+  char resolved[PATH_MAX];
+  if (::realpath(paths::kSmbConf, resolved) != nullptr && dirName(resolved) != dirName(paths::kSmbConf)) {
+    dirs.push_back(dirName(resolved));
+  }
+  return dirs;
 }
 
 Status openDialog(fsSettings& s, const Args& rest) {
@@ -153,6 +174,8 @@ Status fileserverModule(const std::vector<std::string>& args) {
     auto taken = fsLock();
     if (!taken) return fail(taken.error());
     lock = std::move(*taken);
+    // Temporary files of runs that were killed before they could remove them.
+    if (auto s = removeStaleTemporaries(writtenFolders()); !s) return s;
   }
 
   auto loaded = loadFS();

@@ -2,57 +2,188 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
+#include "common/paths.h"
 #include "common/process.h"
 #include "common/quote.h"
 #include "common/utf8.h"
+#include "generate/acl_records.h"
+#include "generate/acl_walk.h"
 #include "generate/principals.h"
 
 namespace {
 
-struct Access {
-  std::string_view key;
-  std::string_view permission;
-  std::string_view defaultPermission;
+// READ before WRITE: a principal named in both ends with write access.
+constexpr std::string_view kLists[] = {"READ", "WRITE"};
+
+using Ids = std::map<std::string, id_t, std::less<>>;
+
+// One share to be given its entries.
+struct Plan {
+  const share* sh = nullptr;
+  std::string folder;  // the served folder: the share path, links resolved
+  size_t depth = 0;
+  TreeAcl acl;
+  std::string inputs;  // what the entries are made from, as recorded
+  ErrorList problems;  // principals the system does not know
+  bool walk = false;
 };
 
-// Access entries use X (search on folders only); default entries use x, so
-// that folders created later can be entered.
-constexpr Access kAccess[] = {{"READ", "rX", "rx"}, {"WRITE", "rwX", "rwx"}};
+bool inside(std::string_view outer, std::string_view inner) {
+  return inner == outer || (inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/');
+}
 
-// The named entries of a share: an access and a default entry per principal.
-Result<std::vector<std::string>> entries(const share& sh) {
-  std::vector<std::string> out;
-  for (const Access& row : kAccess) {
-    for (const std::string& word : splitFields(sh.value(row.key))) {
-      if (!validPrincipal(word)) return fail("invalid principal " + quote(word));
-      const bool group = word.starts_with('@');
-      const std::string entry = (group ? "g:" : "u:") + word.substr(group ? 1 : 0) + ":";
-      out.push_back(entry + std::string(row.permission));
-      out.push_back("d:" + entry + std::string(row.defaultPermission));
+// The ids of the names that getent knows in one database ("passwd" or
+// "group"), asked in one run.
+Ids lookUp(std::string_view database, const std::set<std::string>& names) {
+  Ids ids;
+  if (names.empty()) return ids;
+  std::vector<std::string> argv{"getent", std::string(database)};
+  argv.insert(argv.end(), names.begin(), names.end());
+  RunOptions options;
+  options.output = RunOptions::Output::Stdout;
+  const RunResult r = runProgram(argv, options);  // exit status 2 when a name is unknown
+  size_t pos = 0;
+  while (pos < r.output.size()) {
+    size_t lf = r.output.find('\n', pos);
+    if (lf == std::string::npos) lf = r.output.size();
+    const std::string_view line = std::string_view(r.output).substr(pos, lf - pos);
+    pos = lf + 1;
+    // name:password:id:...
+    const size_t c1 = line.find(':'), c2 = c1 == line.npos ? c1 : line.find(':', c1 + 1);
+    const size_t c3 = c2 == line.npos ? c2 : line.find(':', c2 + 1);
+    if (c3 == line.npos) continue;
+    const std::string name(line.substr(0, c1));
+    const std::string id(line.substr(c2 + 1, c3 - c2 - 1));
+    if (!names.contains(name) || id.empty() || id.find_first_not_of("0123456789") != id.npos) continue;
+    ids.emplace(name, static_cast<id_t>(std::strtoul(id.c_str(), nullptr, 10)));
+  }
+  return ids;
+}
+
+// The shares to handle, in list order: refused paths and invalid principals
+// end the pass before any folder is touched; missing folders are skipped.
+Result<std::vector<Plan>> plans(const fsSettings& s) {
+  std::vector<Plan> out;
+  for (const share& sh : s.shares) {
+    const std::string& path = sh.value("PATH");
+    if (auto st = checkSharePath(path); !st) return fail(st.error());
+    for (std::string_view key : kLists) {
+      for (const std::string& word : splitFields(sh.value(key))) {
+        if (!validPrincipal(word)) return fail("invalid principal " + quote(word));
+      }
     }
+    struct stat info;
+    char resolved[PATH_MAX];
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+    if (::realpath(path.c_str(), resolved) == nullptr) continue;
+    Plan p;
+    p.sh = &sh;
+    p.folder = resolved;
+    p.depth = static_cast<size_t>(std::count(p.folder.begin(), p.folder.end(), '/'));
+    p.acl.guest = sh.value("GUEST") == "read";
+    // The folder's identity: a folder deleted and made again needs a pass.
+    p.inputs = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + (p.acl.guest ? " guest" : " closed");
+    out.push_back(std::move(p));
   }
   return out;
 }
 
+// Turns the principals of every plan into ids, with as few getent runs as
+// possible; unknown ones are left out of the entries and reported.
+void resolve(std::vector<Plan>& all) {
+  std::set<std::string> users, groups;
+  for (const Plan& p : all) {
+    for (std::string_view key : kLists) {
+      for (const std::string& word : splitFields(p.sh->value(key))) {
+        if (word.starts_with('@')) {
+          groups.insert(word.substr(1));
+        } else {
+          users.insert(word);
+        }
+      }
+    }
+  }
+  const Ids uids = lookUp("passwd", users), gids = lookUp("group", groups);
+  for (Plan& p : all) {
+    for (std::string_view key : kLists) {
+      const bool write = key == "WRITE";
+      for (const std::string& word : splitFields(p.sh->value(key))) {
+        const bool group = word.starts_with('@');
+        const Ids& ids = group ? gids : uids;
+        auto it = ids.find(std::string_view(word).substr(group ? 1 : 0));
+        if (it == ids.end()) {
+          p.problems.add(Error("unknown principal " + quote(word) + " in share " + p.sh->name));
+          continue;
+        }
+        p.acl.named.push_back(NamedEntry{group, it->second, write});
+        p.inputs += std::string(group ? " g:" : " u:") + std::to_string(it->second) + (write ? ":w" : ":r");
+      }
+    }
+  }
+}
+
+// Which shares to walk. A share is walked when it has no matching record,
+// when a folder that lost its share or moved lies inside it, and when it lies
+// inside a folder walked before it.
+void choose(std::vector<Plan>& all, const AclRecords& records, AclPass pass) {
+  std::vector<std::string> stale;  // folders of records whose share is gone or moved
+  for (const auto& [name, record] : records) {
+    auto it = std::find_if(all.begin(), all.end(), [&](const Plan& p) { return p.sh->name == name; });
+    if (it == all.end() || it->folder != record.folder) stale.push_back(record.folder);
+  }
+  std::vector<const Plan*> walked;
+  for (Plan& p : all) {
+    auto it = records.find(p.sh->name);
+    p.walk = pass == AclPass::all || it == records.end() || it->second.folder != p.folder ||
+             it->second.inputs != p.inputs || !p.problems.empty() ||
+             std::any_of(stale.begin(), stale.end(), [&](const std::string& f) { return inside(p.folder, f); }) ||
+             std::any_of(walked.begin(), walked.end(), [&](const Plan* w) { return inside(w->folder, p.folder); });
+    if (p.walk) walked.push_back(&p);
+  }
+}
+
 }  // namespace
 
-Status applyACLs(const fsSettings& s) {
-  ErrorList errors;
-  for (const share& sh : s.shares) {
-    const std::string& path = sh.value("PATH");
-    if (auto st = checkSharePath(path); !st) return st;
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+Status applyACLs(const fsSettings& s, AclPass pass) { return applyACLsWith(s, pass, paths::kAclRecords); }
 
-    auto named = entries(sh);
-    if (!named) return fail(named.error());
-    std::vector<std::string> list{sh.value("GUEST") == "read" ? "o::rX" : "o::---"};
-    list.insert(list.end(), named->begin(), named->end());
+Status applyACLsWith(const fsSettings& s, AclPass pass, const std::string& recordFile) {
+  auto all = plans(s);
+  if (!all) return fail(all.error());
+  resolve(*all);
+  // Outermost folders first, so that a share inside another one ends with its
+  // own entries; shares at one depth keep their list order.
+  std::stable_sort(all->begin(), all->end(), [](const Plan& a, const Plan& b) { return a.depth < b.depth; });
+  const AclRecords old = pass == AclPass::all ? AclRecords{} : readAclRecords(recordFile);
+  choose(*all, old, pass);
 
-    errors.add(fsCommand("setfacl", {"-R", "-P", "-b", "--", path}));
-    errors.add(fsCommand("setfacl", {"-R", "-P", "-m", joinWords(list, ","), "--", path}));
+  // Records of shares about to be walked go first: a pass cut short must not
+  // leave a record that matches a half-walked tree.
+  AclRecords records;
+  for (const Plan& p : *all) {
+    if (!p.walk) records[p.sh->name] = AclRecord{p.folder, p.inputs};
   }
+  ErrorList errors;
+  if (auto st = writeAclRecords(recordFile, records); !st) return st;
+
+  bool walked = false;
+  for (Plan& p : *all) {
+    if (!p.walk) continue;
+    walked = true;
+    Status st = setTreeAcl(p.folder, p.acl);
+    const bool clean = st && p.problems.empty();
+    if (!p.problems.empty()) errors.add(p.problems.result());
+    errors.add(st);
+    if (clean) records[p.sh->name] = AclRecord{p.folder, p.inputs};
+  }
+  if (walked) errors.add(writeAclRecords(recordFile, records));
   return errors.result();
 }

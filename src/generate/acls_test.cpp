@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "common/process.h"
+#include "common/utf8.h"
 #include "generate/temp_dir.h"
 
 namespace {
@@ -39,7 +41,10 @@ std::string acl(const std::string& path) {
 class ApplyACLs : public ::testing::Test {
  protected:
   TempDir dir;
+  TempDir state;
   fsSettings settings;
+
+  Status applyACLs(const fsSettings& s, AclPass pass = AclPass::all) { return applyACLsWith(s, pass, state / "records"); }
 
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "setting ACLs for other users needs root";
@@ -103,17 +108,108 @@ TEST_F(ApplyACLs, Errors) {
     EXPECT_EQ(st.error().message(), c.error);
   }
 
-  // A failing run is collected and the next share is still handled.
+  // An unknown principal is reported and left out; the others get their
+  // entries and the next share is still handled.
   settings.shares.clear();
-  add(a, {{"READ", "no-such-user-x1"}});
+  ASSERT_TRUE(fsCommand("setfacl", {"-m", "u:nobody:rwx", a}));
+  add(a, {{"READ", "no-such-user-x1 daemon"}, {"WRITE", "@no-such-group-x1"}});
   add(b, {{"READ", "daemon"}});
   auto st = applyACLs(settings);
   ASSERT_FALSE(st);
-  // Only the second run fails: the folder keeps its base permissions alone.
-  EXPECT_TRUE(st.error().message().starts_with("setfacl: exit status 2: setfacl: ")) << st.error().message();
-  EXPECT_EQ(st.error().message().find('\n'), std::string::npos) << st.error().message();
-  EXPECT_EQ(acl(a), "other::r-x\n");
+  EXPECT_EQ(st.error().message(),
+            "unknown principal \"no-such-user-x1\" in share s0\nunknown principal \"@no-such-group-x1\" in share s0");
+  EXPECT_EQ(acl(a), "user:daemon:r-x\nother::---\ndefault:user:daemon:r-x\n");
   EXPECT_EQ(acl(b), "user:daemon:r-x\nother::---\ndefault:user:daemon:r-x\n");
+}
+
+// The walk gives exactly what the two recursive setfacl runs give (strip the
+// extended entries, then add the share's), from a fresh tree and from each
+// earlier state, for files, folders, links and special permission bits.
+TEST_F(ApplyACLs, SameResultAsTwoSetfaclRuns) {
+  const std::string outside = dir / "outside";
+  ASSERT_TRUE(fsCommand("touch", {outside}));
+  ASSERT_TRUE(fsCommand("chmod", {"0600", outside}));
+  struct Node {
+    const char* path;
+    char kind;  // d folder, f file, p fifo, l link (mode is then the target)
+    const char* mode;
+    const char* entries;  // set beforehand, "" for none
+  };
+  const Node nodes[] = {
+      {"", 'd', "2770", ""},
+      {"plain", 'f', "0640", ""},
+      {"owner-exec", 'f', "0744", ""},
+      {"group-exec", 'f', "0610", ""},
+      {"other-exec", 'f', "0601", ""},
+      {"none", 'f', "0000", ""},
+      {"setuid", 'f', "4755", ""},
+      {"setgid", 'f', "2750", ""},
+      {"fifo", 'p', "0644", ""},
+      {"sticky", 'd', "1777", ""},
+      {"sub", 'd', "0755", "u:bin:rwx,d:u:bin:rwx,d:o::rwx,g::rwx,m::r-x"},
+      {"sub/foreign", 'f', "0640", "u:bin:rwx,g::rwx,m::r"},
+      {"sub/masked-exec", 'f', "0750", "g:users:rwx,m::rw"},
+      {"sub/deep", 'd', "0700", ""},
+      {"sub/deep/file", 'f', "0664", ""},
+      {"only-default", 'd', "0750", "d:u:bin:rx"},
+      {"link", 'l', "plain", ""},
+      {"sub/out", 'l', "", ""},  // to a file outside the share
+  };
+  auto build = [&](const std::string& root) {
+    for (const Node& n : nodes) {
+      const std::string path = n.path[0] ? root + "/" + n.path : root;
+      Status made = ok();
+      if (n.kind == 'd') fs::create_directories(path);
+      if (n.kind == 'f') made = fsCommand("touch", {path});
+      if (n.kind == 'p') made = fsCommand("mkfifo", {path});
+      if (n.kind == 'l') fs::create_symlink(n.mode[0] ? n.mode : outside.c_str(), path);
+      if (made && n.kind != 'l') made = fsCommand("chmod", {n.mode, path});
+      if (made && n.entries[0]) made = fsCommand("setfacl", {"-m", n.entries, path});
+      ASSERT_TRUE(made) << made.error().message();
+    }
+  };
+  const std::string viaTool = dir / "tool", viaWalk = dir / "walk";
+  build(viaTool);
+  build(viaWalk);
+
+  // Every entry's mode and whole ACL, paths relative to the share.
+  auto snapshot = [](const std::string& root) {
+    RunOptions options;
+    options.output = RunOptions::Output::Stdout;
+    std::string out = runProgram({"find", root, "-printf", "%P %M\n"}, options).output;
+    std::string acls = runProgram({"getfacl", "-R", "-P", "-p", "--", root}, options).output;
+    for (size_t at; (at = acls.find(root)) != std::string::npos;) acls.replace(at, root.size(), ".");
+    return out + acls;
+  };
+  struct Case {
+    const char* read;
+    const char* write;
+    const char* guest;
+  };
+  const Case cases[] = {
+      {"daemon @users", "bin", "read"}, {"daemon @users", "bin", "no"}, {"", "", "no"},
+      {"", "", "read"},                 {"daemon", "daemon @users", "read"}, {"@users", "", "no"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.read) + " / " + c.write + " / " + c.guest);
+    std::vector<std::string> entries{std::string(c.guest) == "read" ? "o::rX" : "o::---"};
+    for (auto [words, perm, defaultPerm] : {std::tuple{c.read, "rX", "rx"}, std::tuple{c.write, "rwX", "rwx"}}) {
+      for (const std::string& word : splitFields(words)) {
+        const bool group = word.starts_with('@');
+        const std::string entry = (group ? "g:" : "u:") + word.substr(group ? 1 : 0) + ":";
+        entries.push_back(entry + perm);
+        entries.push_back("d:" + entry + defaultPerm);
+      }
+    }
+    ASSERT_TRUE(fsCommand("setfacl", {"-R", "-P", "-b", "--", viaTool}));
+    ASSERT_TRUE(fsCommand("setfacl", {"-R", "-P", "-m", joinWords(entries, ","), "--", viaTool}));
+    settings.shares.clear();
+    add(viaWalk, {{"READ", c.read}, {"WRITE", c.write}, {"GUEST", c.guest}});
+    auto st = applyACLs(settings);
+    ASSERT_TRUE(st) << st.error().message();
+    EXPECT_EQ(snapshot(viaWalk), snapshot(viaTool));
+    EXPECT_EQ(acl(outside), "other::---\n");  // never reached through the link
+  }
 }
 
 }  // namespace

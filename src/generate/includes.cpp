@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view kSharesComment = "# shares of brindle-fileserver (brindle fileserver share ...)";
 constexpr std::string_view kBackupSuffix = ".brindle-fileserver.bak";
-constexpr std::string_view kTempPrefix = ".brindle-smb-";
 
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -85,30 +84,14 @@ struct Fd {
   }
 };
 
-Status writeAll(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t n = ::write(fd, content.data(), content.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(systemError("write", errno));
-    }
-    content.remove_prefix(static_cast<size_t>(n));
-  }
-  return ok();
-}
-
 // Keeps the file as it was before the module first changed it; an existing
-// backup is never touched.
+// backup is never touched. The backup is written like every other file, so a
+// killed run leaves it absent or whole, never empty.
 Status saveBackup(const std::string& path, std::string_view content, mode_t mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) {
-    if (errno == EEXIST) return ok();
-    return fail(systemError("create " + path, errno));
-  }
-  bool written = writeAll(fd, content).has_value() && ::fsync(fd) == 0;
-  written = ::close(fd) == 0 && written;
-  if (!written) {
-    ::unlink(path.c_str());
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) return ok();
+  if (errno != ENOENT) return fail(systemError("stat " + path, errno));
+  if (!writeFileAtomic(path, content, mode, kSambaTempPrefix, Existing::keep)) {
     return fail("cannot save previous Samba configuration");
   }
   return ok();
@@ -231,5 +214,5 @@ Status updateIncludes(const std::string& path, const std::string& global, const 
     if (updated == current->content) return ok();
     if (auto st = saveBackup(target + std::string(kBackupSuffix), current->content, current->mode); !st) return st;
   }
-  return writeFileAtomic(target, updated, current->mode, kTempPrefix);
+  return writeFileAtomic(target, updated, current->mode, kSambaTempPrefix);
 }

@@ -78,10 +78,10 @@ Status writeServiceFiles(const fsSettings& s) {
   return updateIncludes(paths::kSmbConf, paths::kSambaGlobal, paths::kSambaShares);
 }
 
-Status apply(const fsSettings& s) {
+Status apply(const fsSettings& s, AclPass pass) {
   if (auto st = writeServiceFiles(s); !st) return st;
   if (auto st = fsCommand("testparm", {"-s", paths::kSmbConf}); !st) return st;
-  if (auto st = applyACLs(s); !st) return st;
+  if (auto st = applyACLs(s, pass); !st) return st;
   runFirewallModule();
 
   ErrorList errors;
@@ -95,7 +95,10 @@ Status service(const fsSettings& s, std::string_view action) {
                      action == "enable" || action == "disable";
   if (!known) return fail("unknown service action " + quote(action));
   if (action == "start" || action == "enable" || action == "restart" || action == "apply") {
-    if (auto st = apply(s); !st) return st;
+    // An administrator's apply or restart repairs every share folder in full,
+    // hand-made changes included.
+    const bool repair = action == "restart" || action == "apply";
+    if (auto st = apply(s, repair ? AclPass::all : AclPass::changed); !st) return st;
   }
 
   const std::vector<std::string> wanted = units(s);

@@ -63,5 +63,5 @@ Status writeFields(const std::string& path, KeyList keys, const Values& values) 
 
 Status writeGenerated(const std::string& path, std::string_view content) {
   if (auto s = makeDirs(dirName(path), 0755); !s) return s;
-  return writeFileAtomic(path, content, 0644, ".brindle-fileserver-");
+  return writeFileAtomic(path, content, 0644, kFieldTempPrefix);
 }

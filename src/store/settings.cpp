@@ -76,6 +76,11 @@ Result<fsSettings> loadFS() { return loadFSFrom(paths::kConfigFile, paths::kShar
 
 Result<fsSettings> loadFSFrom(const std::string& configFile, const std::string& shareDir) {
   fsSettings s;
+  // The folders first: while they are closed to others, nobody else can swap
+  // the files checked next.
+  for (const std::string& path : {dirName(configFile), shareDir, configFile}) {
+    if (auto ok = checkProtected(path); !ok) return fail(ok.error());
+  }
   auto values = readFields(configFile, fsKeys);
   if (!values) return fail(values.error());
   s.values = std::move(*values);
@@ -88,6 +93,7 @@ Result<fsSettings> loadFSFrom(const std::string& configFile, const std::string& 
   for (const std::string& file : listShareFiles(shareDir)) {
     std::string name = file.substr(0, file.size() - 6);
     if (!shareName(name)) return fail("invalid share name " + quote(name));
+    if (auto ok = checkProtected(joinPath(shareDir, file)); !ok) return fail(ok.error());
     auto shareValues = readFields(joinPath(shareDir, file), shareKeys);
     if (!shareValues) return fail(shareValues.error());
     s.shares.push_back(share{std::move(name), std::move(*shareValues)});
@@ -149,5 +155,28 @@ Status checkSharePath(std::string_view path) {
     }
   }
   if (resolved == "/") return fail("refusing to share the root directory");
+  if (auto st = checkNoSystemDirectoryBelow(path, resolved); !st) return st;
+  return ok();
+}
+
+// --- Folders above a system directory --------------------------------------
+// The permission passes reach everything below a share's folder, so a folder
+// that holds a system directory (/var holds /var/lib) is refused too. The
+// system directories are compared as written and with their links resolved.
+Status checkNoSystemDirectoryBelow(std::string_view path, std::string_view resolved) {
+  static const std::vector<std::string> dirs = [] {
+    std::vector<std::string> out;
+    for (std::string_view dir : systemDirectories) {
+      out.emplace_back(dir);
+      char buf[PATH_MAX];
+      if (::realpath(out.back().c_str(), buf) != nullptr && out.back() != buf) out.emplace_back(buf);
+    }
+    return out;
+  }();
+  for (const std::string& dir : dirs) {
+    if (dir.size() > resolved.size() && dir.starts_with(resolved) && dir[resolved.size()] == '/') {
+      return fail("refusing to share a folder that contains the system directory " + dir + ": " + std::string(path));
+    }
+  }
   return ok();
 }

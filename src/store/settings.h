@@ -70,6 +70,9 @@ std::string fallback(std::string_view value, std::string_view defaultValue);
 std::string sharePath(std::string_view name);
 // Whether a folder may be shared; reads the file system only.
 Status checkSharePath(std::string_view path);
+// Refuses a folder whose resolved form holds a system directory; `path` is
+// the path as given, for the message.
+Status checkNoSystemDirectoryBelow(std::string_view path, std::string_view resolved);
 // The kernel's host name, or "" when it cannot be read.
 std::string hostName();
 // A key typed on the command line: "-" becomes "_", letters upper case.

@@ -87,6 +87,31 @@ TEST(LoadFS, Failures) {
   EXPECT_EQ(bad.error().message(), dir / "fs.conf: invalid WORKGROUP value");
 }
 
+TEST(LoadFS, RefusesFilesOthersCanChange) {
+  TestDir dir;
+  std::filesystem::create_directory(dir / "d");
+  put(dir / "fs.conf", "WORKGROUP=\"HOME\"\n");
+  put(dir / "d/a.share", "PATH=\"/srv/a\"\n");
+  const struct {
+    std::string path;
+    std::filesystem::perms perms;
+  } cases[] = {
+      {dir.path(), std::filesystem::perms(0775)},
+      {dir / "fs.conf", std::filesystem::perms(0664)},
+      {dir / "d", std::filesystem::perms(0777)},
+      {dir / "d/a.share", std::filesystem::perms(0666)},
+  };
+  ASSERT_TRUE(loadFSFrom(dir / "fs.conf", dir / "d"));
+  for (const auto& c : cases) {
+    const auto before = std::filesystem::status(c.path).permissions();
+    std::filesystem::permissions(c.path, c.perms);
+    auto bad = loadFSFrom(dir / "fs.conf", dir / "d");
+    std::filesystem::permissions(c.path, before);
+    ASSERT_FALSE(bad) << c.path;
+    EXPECT_EQ(bad.error().message(), c.path + " is writable by others than root; fix it with: chmod go-w " + c.path);
+  }
+}
+
 TEST(Setting, ExactComparisonsFallBackToDefaults) {
   fsSettings s;
   s.values = {{"RECYCLE", "No"}, {"SMB_MIN", "smb3"}, {"NFS_VERSIONS", "3"}, {"SERVER_NAME", "files-1"},
@@ -109,6 +134,8 @@ TEST(CheckSharePath, SystemDirectoriesAndLinksIntoThem) {
   std::filesystem::create_directory_symlink("/etc/ssl", dir / "to-etc");
   std::filesystem::create_directory_symlink("/", dir / "to-root");
   std::filesystem::create_directory_symlink("/usr", dir / "to-usr");
+  std::filesystem::create_directory_symlink("/var", dir / "to-var");
+  const std::string holdsVarLib = "refusing to share a folder that contains the system directory /var/lib: ";
   const struct {
     std::string path, want;  // want empty: allowed
   } cases[] = {
@@ -121,6 +148,9 @@ TEST(CheckSharePath, SystemDirectoriesAndLinksIntoThem) {
       {dir / "to-usr/new/deeper", "refusing to share a system directory: " + (dir / "to-usr/new/deeper")},
       {"/", "refusing to share the root directory"},
       {dir / "to-root", "refusing to share the root directory"},
+      {"/var", holdsVarLib + "/var"},
+      {"/var/", holdsVarLib + "/var/"},
+      {dir / "to-var", holdsVarLib + (dir / "to-var")},
       {"data/x", "share path must be an absolute path"},
       {"", "share path must be an absolute path"},
       {"/srv/a\"b", "share path must be an absolute path"},

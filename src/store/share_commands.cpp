@@ -1,6 +1,7 @@
 #include "store/share_commands.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,27 @@ constexpr std::string_view kShareUsage = "usage: brindle fileserver share <name>
 
 Status writeShare(const share& sh) { return writeFields(sharePath(sh.name), shareKeys, sh.values); }
 
+// Creates the missing parents of a new share folder so that the share's
+// users can pass through them: 0755 whatever the umask, or, below a folder
+// with default entries (another share), exactly what those entries give a
+// new folder there.
+Status makeParents(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) {
+    return S_ISDIR(st.st_mode) ? ok() : fail(systemError("mkdir " + dir, ENOTDIR));
+  }
+  if (errno != ENOENT) return fail(systemError("stat " + dir, errno));
+  const std::string parent = dirName(dir);
+  if (auto s = makeParents(parent); !s) return s;
+  const bool inherits = ::getxattr(parent.c_str(), "system.posix_acl_default", nullptr, 0) > 0;
+  if (::mkdir(dir.c_str(), inherits ? 0777 : 0755) != 0) {
+    if (errno == EEXIST) return makeParents(dir);
+    return fail(systemError("mkdir " + dir, errno));
+  }
+  if (!inherits && ::chmod(dir.c_str(), 0755) != 0) return fail(systemError("chmod " + dir, errno));
+  return ok();
+}
+
 // Creates a missing share folder: group-shared, closed to others, new
 // entries inheriting the folder's group. An existing folder is left as it is.
 Status prepareFolder(const std::string& path) {
@@ -33,7 +55,8 @@ Status prepareFolder(const std::string& path) {
     return ok();
   }
   if (errno != ENOENT) return fail(systemError("stat " + path, errno));
-  if (auto s = makeDirs(path, 0770); !s) return s;
+  if (auto s = makeParents(dirName(path)); !s) return s;
+  if (::mkdir(path.c_str(), 0770) != 0 && errno != EEXIST) return fail(systemError("mkdir " + path, errno));
   if (::chmod(path.c_str(), 02770) != 0) return fail(systemError("chmod " + path, errno));
   return ok();
 }

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 apply_acls() {
   RC=0
-  "$BUILD_DIR/apply_acls" 2>"$T/err" || RC=$?
+  "$BUILD_DIR/apply_acls" "$@" 2>"$T/err" || RC=$?
   _slurp ERR "$T/err"
   ERR=${ERR%$'\n'}
 }
@@ -90,16 +90,15 @@ mkdir -p /srv/other
 setfacl -m u:alice:rx /srv/other
 share_file b-unknown PATH=/srv/other READ=nobody-here
 apply_acls
-expect_rc "failed runs" 1
-expect_eq "each failed run on its own line" "setfacl: exit status 1: setfacl: /srv/ro: Read-only file system
-setfacl: exit status 1: setfacl: /srv/ro: Read-only file system
-setfacl: exit status 2: setfacl: Option -m: Invalid argument near character 10" "$ERR"
+expect_rc "failed shares" 1
+expect_eq "each failed share on its own line" "set acl of /srv/ro: read-only file system
+unknown principal \"nobody-here\" in share b-unknown" "$ERR"
 expect_eq "read-only folder unchanged" "user:alice:r-x
 other::r-x" "$(acl /srv/ro)"
 expect_eq "later shares still handled" "group:team:r-x
 other::---
 default:group:team:r-x" "$(acl /srv/media)"
-expect_eq "failing second run leaves base permissions" "other::r-x" "$(acl /srv/other)"
+expect_eq "an unknown principal is left out, the rest is set" "other::---" "$(acl /srv/other)"
 
 # A refused path ends the pass: its error alone, later shares untouched.
 rm /etc/brindle/fileserver.d/b-unknown.share
@@ -121,7 +120,100 @@ share_file c-bad PATH=/srv/shut "WRITE=alice @bad/name"
 apply_acls
 expect_rc "invalid principal" 1
 expect_eq "invalid principal message" 'invalid principal "@bad/name"' "$ERR"
-expect_eq "shares before it handled" "other::---" "$(acl /srv/shut)"
-expect_eq "shares after it not handled" "user:carol:r-x" "$(acl /srv/private | grep carol)"
+expect_eq "no share handled" "user:carol:r-x" "$(acl /srv/private | grep carol)"
+rm /etc/brindle/fileserver.d/*.share
+
+# --- Only shares whose entries changed are walked -------------------------
+records=/var/lib/brindle/fileserver-acls
+share_file media PATH=/srv/media READ=@team GUEST=no
+share_file shut PATH=/srv/shut
+apply_acls all
+setfacl -m u:carol:rwx /srv/media/sub
+apply_acls
+expect_eq "an unchanged share is not walked" "user:carol:rwx" "$(acl /srv/media/sub | grep carol)"
+share_file shut PATH=/srv/shut WRITE=bob
+apply_acls
+expect_eq "a changed share is walked" "user:bob:rwx" "$(acl /srv/shut | grep ^user)"
+expect_eq "its neighbour is not" "user:carol:rwx" "$(acl /srv/media/sub | grep carol)"
+apply_acls all
+expect_eq "a full repair walks every share" "" "$(acl /srv/media/sub | grep carol)"
+setfacl -m u:carol:rwx /srv/media/sub
+rm "$records"
+apply_acls
+expect_eq "no records: every share is walked" "" "$(acl /srv/media/sub | grep carol)"
+rm -r /srv/media && mkdir /srv/media
+apply_acls
+expect_eq "a folder made again is walked" "group:team:r-x" "$(acl /srv/media | grep ^group)"
+# Through the module: a change repairs what it changes, apply repairs all.
+setfacl -m u:carol:rwx /srv/media
+run_module share shut set comment "no entries change"
+expect_rc "share set" 0
+expect_eq "share set leaves other shares alone" "user:carol:rwx" "$(acl /srv/media | grep carol)"
+run_module apply
+expect_rc "apply" 0
+expect_eq "apply repairs every share" "" "$(acl /srv/media | grep carol)"
+setfacl -m u:carol:rwx /srv/media
+run_module restart
+expect_eq "restart repairs every share" "" "$(acl /srv/media | grep carol)"
+rm /etc/brindle/fileserver.d/*.share
+
+# --- Nested shares: the inner folder holds the inner share's entries -------
+for names in "a-in b-out" "b-in a-out"; do
+  read -r inner outer <<<"$names"
+  rm -rf /srv/x /etc/brindle/fileserver.d/*.share
+  mkdir -p /srv/x/sub
+  touch /srv/x/f /srv/x/sub/f
+  share_file "$inner" PATH=/srv/x/sub WRITE=bob
+  share_file "$outer" PATH=/srv/x READ=alice GUEST=read
+  apply_acls
+  expect_eq "$names: inner file" "user:bob:rw-
+other::---" "$(acl /srv/x/sub/f)"
+  expect_eq "$names: outer file" "user:alice:r--
+other::r--" "$(acl /srv/x/f)"
+  expect_eq "$names: bob writes inside" yes "$(can bob touch /srv/x/sub/new)"
+  expect_eq "$names: alice kept out of the inner share" no "$(can alice ls /srv/x/sub)"
+  share_file "$outer" PATH=/srv/x "READ=alice carol" GUEST=read
+  apply_acls
+  expect_eq "$names: outer change, inner walked after it" "user:bob:rw-
+other::---" "$(acl /srv/x/sub/f)"
+  expect_eq "$names: outer change reaches the outer files" "user:alice:r--
+user:carol:r--
+other::r--" "$(acl /srv/x/f)"
+  rm "/etc/brindle/fileserver.d/$inner.share"
+  apply_acls
+  expect_eq "$names: inner share removed, the outer entries reach its folder" "$(acl /srv/x/f)" "$(acl /srv/x/sub/f)"
+done
+rm -f /etc/brindle/fileserver.d/*.share
+
+# --- A share reached through a link: its folder gets the entries ----------
+mkdir -p /srv/real /srv/outside
+ln -s /srv/real /srv/link
+ln -s /srv/outside /srv/real/out
+share_file lnk PATH=/srv/link WRITE=bob
+apply_acls
+expect_rc "linked share" 0
+expect_eq "the resolved folder has the entries" "user:bob:rwx
+other::---
+default:user:bob:rwx" "$(acl /srv/real)"
+expect_eq "bob writes through the link" yes "$(can bob touch /srv/link/new)"
+expect_eq "other users do not read" no "$(can carol ls /srv/link/)"
+expect_eq "links below are not followed" "other::r-x" "$(acl /srv/outside)"
+rm /etc/brindle/fileserver.d/lnk.share
+
+# --- A file system without ACLs: reported, the next share still handled ----
+mkdir -p /srv/ram /srv/ok
+mount -t ramfs ram /srv/ram
+mkdir /srv/ram/d
+share_file a-ram PATH=/srv/ram READ=bob
+share_file b-ok PATH=/srv/ok READ=bob
+for run in first second; do
+  apply_acls
+  expect_rc "$run run without ACL support" 1
+  expect_eq "$run run: reported, failures counted" \
+    "set acl of /srv/ram: operation not supported (and 1 more failure under /srv/ram)" "$ERR"
+done
+expect_eq "the next share handled" "user:bob:r-x" "$(acl /srv/ok | grep ^user)"
+expect_eq "no record for the failed share" "b-ok" "$(tail -n +3 "$records" | cut -f1)"
+umount /srv/ram
 
 finish

@@ -27,7 +27,7 @@ expect_eq "exportfs parses the exports" "0" "$(exportfs -ra >/dev/null 2>&1; ech
 expect_contains "exportfs -v shows the export" "/srv/data" "$(exportfs -v)"
 
 (umask 077 && "$MODULE" share-add deep /srv/new/a/b smb)
-expect_eq "missing levels created, the last one 02770 whatever the umask" "700 700 2770" \
+expect_eq "missing levels created 0755, the last one 02770, whatever the umask" "755 755 2770" \
   "$(stat -c %a /srv/new /srv/new/a /srv/new/a/b | tr '\n' ' ' | sed 's/ $//')"
 expect_eq "smb share file" '# Managed by brindle-fileserver
 PATH="/srv/new/a/b"
@@ -36,6 +36,23 @@ NFS="no"
 GUEST="no"
 BROWSEABLE="yes"
 NFS_SQUASH="root"' "$(cat $dir/deep.share)"
+useradd -M ann
+run_module share deep set write ann
+expect_rc "write for ann" 0
+expect_eq "ann reaches the deep share through the new parents" yes \
+  "$(as_user ann touch /srv/new/a/b/ann.txt && echo yes || echo no)"
+# Inside another share, new parents take that share's default entries, as a
+# full repair would give them.
+run_module share-add team /srv/team smb
+run_module share team set write ann
+run_module share-add inner /srv/team/projects/inner smb
+expect_rc "share inside a share" 0
+before=$(getfacl -cp /srv/team/projects)
+expect_contains "the new parent has the outer share's entries" "user:ann:rwx" "$before"
+run_module apply
+expect_eq "a full repair leaves the new parent as it was" "$before" "$(getfacl -cp /srv/team/projects)"
+run_module share-remove inner
+run_module share-remove team
 
 mkdir -m 0750 /srv/existing
 run_module share-add existing /srv/existing nfs
@@ -43,7 +60,7 @@ expect_rc "share-add of an existing folder" 0
 expect_contains "nfs share" 'SMB="no"' "$(cat $dir/existing.share)"
 
 touch /srv/plainfile
-mkdir -p /srv/links && ln -s /etc/samba /srv/links/samba && ln -s / /srv/links/root
+mkdir -p /srv/links && ln -s /etc/samba /srv/links/samba && ln -s / /srv/links/root && ln -s /var /srv/links/var
 while IFS='~' read -r desc message args; do
   # shellcheck disable=SC2086
   run_module share-add $args
@@ -55,8 +72,19 @@ a file~share path is not a directory~file /srv/plainfile
 a link into /etc~refusing to share a system directory: /srv/links/samba/x~lnk /srv/links/samba/x
 a link to /~refusing to share the root directory~root /srv/links/root
 /var/lib~refusing to share a system directory: /var/lib/x~vl /var/lib/x
+a link to a folder above /var/lib~refusing to share a folder that contains the system directory /var/lib: /srv/links/var~lv /srv/links/var
 relative~share path must be an absolute path~rel data/x
 CASES
+# /var itself, tried on a private tmpfs over /var so that a fault could never
+# reach the machine's /var.
+RC=0
+unshare --mount --propagation private -- bash -c \
+  'mount -t tmpfs var /var && mkdir -p /var/lib /var/tmp && exec "$0" share-add v /var smb' "$MODULE" \
+  >"$T/out" 2>"$T/err" || RC=$?
+_slurp ERR "$T/err"
+expect_rc "share-add /var" 1
+expect_eq "/var refused" "refusing to share a folder that contains the system directory /var/lib: /var
+" "$ERR"
 expect_eq "refused shares leave no file" "data.share deep.share existing.share" "$(ls $dir | tr '\n' ' ' | sed 's/ $//')"
 expect_eq "no folder under a refused path" "no" "$([ -e /var/lib/x ] && echo yes || echo no)"
 
