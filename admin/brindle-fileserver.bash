@@ -38,7 +38,7 @@ _brindle_fileserver() {
     words="status state settings start stop enable disable restart apply toggles set
       shares share share-add share-remove setting setting-choices
       users user-add user-enable user-passwd user-remove groups group-add group-remove group-member
-      connections dialog help version lists options"
+      connections check access dialog help version lists options"
   else
     case ${args[0]}:$n in
       toggles:1 | set:1) words=protocols ;;
@@ -74,6 +74,9 @@ _brindle_fileserver() {
       group-member:2) words="add remove" ;;
       group-member:3) words=$(_brindle_fileserver_column "$cmd" users) ;;
       dialog:1) words="shares users groups connections" ;;
+      check:1) words=--deep ;;
+      access:1) words=$(_brindle_fileserver_column "$cmd" users) ;;
+      access:2) words=$(_brindle_fileserver_column "$cmd" shares) ;;
     esac
   fi
   mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")

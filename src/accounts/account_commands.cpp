@@ -7,7 +7,6 @@
 #include "common/process.h"
 #include "common/quote.h"
 #include "common/utf8.h"
-#include "service/apply.h"
 #include "store/patterns.h"
 
 namespace {
@@ -32,7 +31,7 @@ Status notNumeric(const std::string& name) {
 // also runs when a share file could not be written, so that the shares
 // already rewritten grant nothing more on disk or in Samba than their files
 // say.
-Status withdraw(fsSettings& s, const std::string& principal) {
+Status withdraw(fsSettings& s, const std::string& principal, const ApplyStep& apply) {
   const Status removed = removePrincipal(s, principal);
   const Status applied = apply(s);
   if (removed) return applied;
@@ -61,7 +60,8 @@ std::string resolveGroup(const std::string& name) {
   return std::string(kGroupPrefix) + name;
 }
 
-Status groupAction(fsSettings& s, std::string_view action, const std::vector<std::string>& args) {
+Status groupAction(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
+                   const ApplyStep& apply) {
   const std::string& name = args[0];
   if (action == "group-add") {
     if (!groupName(name)) return fail("invalid sharing group name");
@@ -77,7 +77,7 @@ Status groupAction(fsSettings& s, std::string_view action, const std::vector<std
     // The shares stop naming the group, on disk and in Samba, before the
     // group goes: if groupdel refuses, nothing grants the group any more and
     // the command can simply be run again.
-    if (auto st = withdraw(s, "@" + group); !st) return st;
+    if (auto st = withdraw(s, "@" + group, apply); !st) return st;
     return fsCommand("groupdel", {group});
   }
 
@@ -110,7 +110,7 @@ Status addUser(const std::string& name) {
   return stored;
 }
 
-Status userAction(fsSettings& s, std::string_view action, const std::string& name) {
+Status userAction(fsSettings& s, std::string_view action, const std::string& name, const ApplyStep& apply) {
   const std::vector<Row> rows = accountRows("getent", {"passwd", name});
   if (action == "user-add") {
     if (!localName(name) || !rows.empty()) return fail("invalid or existing user " + quote(name));
@@ -131,7 +131,7 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
       if (auto st = fsCommand("smbpasswd", {"-x", name}); !st) return st;
     }
     if (auto st = leaveSharingGroups(name); !st) return st;
-    if (auto st = withdraw(s, name); !st) return st;
+    if (auto st = withdraw(s, name, apply); !st) return st;
     const Row& row = rows.front();
     if (row.size() >= 5 && row[4] == kSharingComment) return fsCommand("userdel", {name});
     return ok();
@@ -148,11 +148,12 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
 
 }  // namespace
 
-Status changeAccount(fsSettings& s, std::string_view action, const std::vector<std::string>& args) {
+Status changeAccount(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
+                     const ApplyStep& apply) {
   if (args.empty() || !principalName(args[0])) return fail("invalid account name");
   if (auto st = notNumeric(args[0]); !st) return st;
-  if (action.starts_with("group-")) return groupAction(s, action, args);
-  return userAction(s, action, args[0]);
+  if (action.starts_with("group-")) return groupAction(s, action, args, apply);
+  return userAction(s, action, args[0], apply);
 }
 
 Status removePrincipal(fsSettings& s, std::string_view principal) {
@@ -161,8 +162,9 @@ Status removePrincipal(fsSettings& s, std::string_view principal) {
     // always say what the share files say.
     Values values = sh.values;
     bool changed = false;
-    for (const char* key : {"READ", "WRITE"}) {
-      auto it = values.find(key);
+    for (const ShareSetting& row : kShareSettings) {
+      if (row.kind != ShareKind::Principals) continue;
+      auto it = values.find(row.key);
       if (it == values.end()) continue;
       std::vector<std::string> words = splitFields(it->second);
       const auto kept = std::remove(words.begin(), words.end(), principal);

@@ -8,6 +8,7 @@
 #include "common/error.h"
 #include "store/settings.h"
 
-Status changeAccount(fsSettings& s, std::string_view action, const std::vector<std::string>& args);
+Status changeAccount(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
+                     const ApplyStep& apply);
 // Strips a user name or "@group" from the access lists of every share.
 Status removePrincipal(fsSettings& s, std::string_view principal);

@@ -15,8 +15,11 @@
 #include "dispatch/lock.h"
 #include "dispatch/reports.h"
 #include "dispatch/usage.h"
+#include "service/access.h"
 #include "service/apply.h"
+#include "service/check.h"
 #include "service/connections.h"
+#include "service/protocols.h"
 #include "store/setting_commands.h"
 #include "store/settings.h"
 #include "store/share_commands.h"
@@ -38,6 +41,9 @@ struct Action {
   When (*decide)(const Args& rest) = nullptr;
 };
 
+// The apply step handed to the commands that change settings.
+Status applyChange(const fsSettings& s) { return apply(s); }
+
 // "toggles protocols" and "set protocols ..." name their list.
 Status expectProtocols(const Args& rest) {
   if (rest.empty() || rest[0] != "protocols") return fail("expected protocols");
@@ -53,12 +59,12 @@ Status printToggles(fsSettings& s, const Args& rest) {
 
 Status settingChoices(fsSettings& s, const Args& rest) {
   const std::string id = rest.empty() ? "" : rest[0];
-  for (const fsOption& o : fsOptions) {
-    if (o.id != id) continue;
+  for (const GlobalSetting& o : kGlobalSettings) {
+    if (o.id.empty() || o.id != id) continue;
     if (!o.choices.empty()) {
       writeOut(std::string(o.choices) + "\n");
     } else {
-      writeOut(s.setting(o.key) + "\tthe host name\n");
+      writeOut(s.setting(o.key) + "\t" + std::string(o.defaultLabel) + "\n");
     }
     return ok();
   }
@@ -119,16 +125,20 @@ constexpr Action kActions[] = {
     {"groups", When::ReadOnly, [](fsSettings&, const Args&) { printGroups(); return ok(); }},
     {"connections", When::ReadOnly, [](fsSettings& s, const Args&) { printConnections(s); return ok(); }},
     {"dialog", When::ReadOnly, openDialog},
+    {"check", When::ReadOnly, [](fsSettings& s, const Args& r) { return checkServer(s, r); }},
+    {"access", When::ReadOnly, [](fsSettings& s, const Args& r) { return explainAccess(s, r); }},
 
     {"set", When::Changing,
      [](fsSettings& s, const Args& r) {
        if (auto st = expectProtocols(r); !st) return st;
        return setProtocols(s, Args(r.begin() + 1, r.end()));
      }},
-    {"setting", When::Changing, [](fsSettings& s, const Args& r) { return changeSetting(s, r); }},
-    {"share", When::ReadOnly, [](fsSettings& s, const Args& r) { return changeShare(s, "share", r); }, shareWhen},
-    {"share-add", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-add", r); }},
-    {"share-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-remove", r); }},
+    {"setting", When::Changing, [](fsSettings& s, const Args& r) {
+       return changeSetting(s, r, [&](const fsSettings& c) { return applySetting(c, normaliseKey(r[0])); });
+     }},
+    {"share", When::ReadOnly, [](fsSettings& s, const Args& r) { return changeShare(s, "share", r, applyChange); }, shareWhen},
+    {"share-add", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-add", r, applyChange); }},
+    {"share-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-remove", r, applyChange); }},
 
     {"start", When::Changing, [](fsSettings& s, const Args&) { return service(s, "start"); }},
     {"stop", When::Changing, [](fsSettings& s, const Args&) { return service(s, "stop"); }},
@@ -137,15 +147,15 @@ constexpr Action kActions[] = {
     {"disable", When::Changing, [](fsSettings& s, const Args&) { return service(s, "disable"); }},
     {"apply", When::Changing, [](fsSettings& s, const Args&) { return service(s, "apply"); }},
 
-    {"user-add", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-add", r); }},
-    {"user-enable", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-enable", r); }},
-    {"user-passwd", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-passwd", r); }},
-    {"user-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-remove", r); }},
-    {"group-add", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "group-add", r); }},
+    {"user-add", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-add", r, applyChange); }},
+    {"user-enable", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-enable", r, applyChange); }},
+    {"user-passwd", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-passwd", r, applyChange); }},
+    {"user-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-remove", r, applyChange); }},
+    {"group-add", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "group-add", r, applyChange); }},
     {"group-remove", When::Changing,
-     [](fsSettings& s, const Args& r) { return changeAccount(s, "group-remove", r); }},
+     [](fsSettings& s, const Args& r) { return changeAccount(s, "group-remove", r, applyChange); }},
     {"group-member", When::Changing,
-     [](fsSettings& s, const Args& r) { return changeAccount(s, "group-member", r); }},
+     [](fsSettings& s, const Args& r) { return changeAccount(s, "group-member", r, applyChange); }},
 };
 
 const Action* findAction(std::string_view word) {

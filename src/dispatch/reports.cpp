@@ -7,22 +7,24 @@
 #include "store/share_commands.h"
 
 void printSettings(const fsSettings& s, bool status) {
-  if (status) {
-    for (const fsOption& o : fsOptions) {
-      writeOut(padRight(std::string(o.title) + ":", 19) + " " + s.setting(o.key) + "\n");
-    }
-    return;
-  }
   std::string out;
-  for (size_t i = 0; i < fsOptions.size(); ++i) {
-    const fsOption& o = fsOptions[i];
+  for (const GlobalSetting& o : kGlobalSettings) {
+    if (o.id.empty()) continue;
     const std::string value = s.setting(o.key);
+    if (status) {
+      out += padRight(std::string(o.title) + ":", 19) + " " + value + "\n";
+      continue;
+    }
     out.append(o.id).append("\t").append(o.title).append("\t").append(value);
-    if (i < 2) {
+    if (o.kind == SettingKind::Typed) {
       out.append("\tnumber\t").append(value).append("\tEnter ").append(o.title).append("\n");
     } else {
       out.append("\tchoice\t").append(value).append("\n");
     }
+  }
+  if (status) {
+    writeOut(out);
+    return;
   }
   out += "shares\tShares\t" + std::to_string(s.shares.size()) + " - edit ...\tdialog\t-\n";
   out += "users\tUsers\t" + std::to_string(smbAccounts().size()) + " with Samba - edit ...\tdialog\t-\n";

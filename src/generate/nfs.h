@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/error.h"
+#include "store/nfs_client.h"
 #include "store/settings.h"
 
 struct NfsTexts {
@@ -12,12 +13,4 @@ struct NfsTexts {
   std::string daemon;
 };
 
-struct NfsClientEntry {
-  std::string client;
-  std::string mode;  // "rw" or "ro"
-};
-
 Result<NfsTexts> nfs(const fsSettings& s);
-// One client entry: a network, address or host-name pattern, with an optional
-// ":rw" or ":ro" suffix.
-Result<NfsClientEntry> nfsClient(std::string_view value);

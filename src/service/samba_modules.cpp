@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/files.h"
+#include "common/lines.h"
 #include "common/process.h"
 #include "common/utf8.h"
 
@@ -12,33 +14,42 @@ namespace {
 
 constexpr std::string_view kModulesKey = "MODULESDIR:";
 
-// The module folder from smbd's build options.
-Result<std::string> modulesDir() {
+}  // namespace
+
+bool SambaModules::hasVfs(const std::string& name) const {
+  if (std::find(builtin.begin(), builtin.end(), "vfs_" + name) != builtin.end()) return true;
+  struct stat st;
+  return ::stat(vfsPath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string SambaModules::vfsPath(const std::string& name) const { return joinPath(joinPath(dir, "vfs"), name + ".so"); }
+
+Result<SambaModules> sambaModules() {
   RunOptions options;
   options.output = RunOptions::Output::Stdout;
   const RunResult run = runProgram({"smbd", "-b"}, options);
   if (!run.status) return fail(Error::wrap("smbd -b: ", run.status.error()));
-  std::string_view rest = run.output;
-  while (!rest.empty()) {
-    const size_t nl = rest.find('\n');
-    const std::string line = trimSpace(rest.substr(0, nl));
-    if (line.starts_with(kModulesKey)) {
-      const std::string dir = trimSpace(std::string_view(line).substr(kModulesKey.size()));
-      if (!dir.empty()) return dir;
+
+  SambaModules out;
+  bool builtinNext = false;
+  for (const std::string& raw : splitLines(run.output)) {
+    const std::string line = trimSpace(raw);
+    if (builtinNext) {
+      out.builtin = splitFields(line);
+      builtinNext = false;
+    } else if (line.starts_with(kModulesKey)) {
+      out.dir = trimSpace(std::string_view(line).substr(kModulesKey.size()));
+    } else if (line == "Builtin modules:") {
+      builtinNext = true;
     }
-    if (nl == std::string_view::npos) break;
-    rest.remove_prefix(nl + 1);
   }
-  return fail("smbd -b: no MODULESDIR in its output");
+  if (out.dir.empty()) return fail("smbd -b: no MODULESDIR in its output");
+  return out;
 }
 
-}  // namespace
-
 Status checkRecycleModule() {
-  auto dir = modulesDir();
-  if (!dir) return fail(dir.error());
-  const std::string module = joinPath(*dir, "vfs/recycle.so");
-  struct stat st;
-  if (::stat(module.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return ok();
-  return fail("missing Samba recycle module " + module + ": install the samba-vfs-modules package");
+  auto modules = sambaModules();
+  if (!modules) return fail(modules.error());
+  if (modules->hasVfs("recycle")) return ok();
+  return fail("missing Samba recycle module " + modules->vfsPath("recycle") + ": install the samba-vfs-modules package");
 }

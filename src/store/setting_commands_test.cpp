@@ -31,7 +31,7 @@ TEST(ChangeSetting, RefusesBeforeWriting) {
   };
   for (const Case& c : cases) {
     fsSettings s;
-    auto r = changeSetting(s, c.args);
+    auto r = changeSetting(s, c.args, [](const fsSettings&) -> Status { return fail("applied"); });
     ASSERT_FALSE(r) << ::testing::PrintToString(c.args);
     EXPECT_EQ(r.error().message(), c.message) << ::testing::PrintToString(c.args);
     EXPECT_TRUE(s.values.empty()) << ::testing::PrintToString(c.args);
@@ -41,7 +41,7 @@ TEST(ChangeSetting, RefusesBeforeWriting) {
 TEST(SetProtocols, RefusesAnUnknownWordBeforeAnyChange) {
   fsSettings s;
   s.protocols = {"smb"};
-  auto r = setProtocols(s, {"nfs", "ftp", "x"});
+  auto r = checkProtocols({"nfs", "ftp", "x"});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "unknown protocol \"ftp\"");
   EXPECT_EQ(s.protocols, std::vector<std::string>{"smb"});

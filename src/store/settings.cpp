@@ -43,18 +43,8 @@ const std::string& share::value(std::string_view key) const {
 std::string fsSettings::setting(std::string_view key) const {
   auto it = values.find(key);
   const std::string& stored = it == values.end() ? kEmpty : it->second;
-  if (key == "ACCESS") return fallback(stored, "local");
-  if (key == "RECYCLE") return stored == "no" ? "no" : "yes";
-  if (key == "SMB_MIN") return stored == "SMB3" ? "SMB3" : "SMB2";
-  if (key == "WORKGROUP") return fallback(stored, "WORKGROUP");
-  if (key == "NFS_VERSIONS") return stored == "3,4" ? "3,4" : "4";
-  if (key == "SERVER_NAME") {
-    if (!stored.empty()) return stored;
-    // A NetBIOS name holds at most 15 characters.
-    std::string host = hostName();
-    return host.substr(0, std::min(host.find('.'), kMaxServerName));
-  }
-  return stored;
+  const GlobalSetting* row = findGlobalSetting(key);
+  return row == nullptr ? stored : effectiveValue(*row, stored);
 }
 
 bool fsSettings::hasProtocol(std::string_view protocol) const {
@@ -85,8 +75,7 @@ Result<fsSettings> loadFSFrom(const std::string& configFile, const std::string& 
   if (!values) return fail(values.error());
   s.values = std::move(*values);
 
-  auto it = s.values.find("PROTOCOLS");
-  for (std::string& word : splitFields(fallback(it == s.values.end() ? "" : it->second, "smb nfs"))) {
+  for (std::string& word : splitFields(s.setting("PROTOCOLS"))) {
     if (word == "smb" || word == "nfs") s.protocols.push_back(std::move(word));
   }
 

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/error.h"
 #include "store/field_file.h"
+#include "store/setting_table.h"
 
 struct share {
   std::string name;
@@ -31,34 +33,14 @@ struct fsSettings {
   const share* findShare(std::string_view name) const;
 };
 
-struct fsOption {
-  std::string_view id;
-  std::string_view title;
-  std::string_view key;
-  std::string_view choices;  // "value\tlabel" lines, or empty
-};
-
-inline constexpr std::array<std::string_view, 7> fsKeys = {
-    "PROTOCOLS", "WORKGROUP", "SERVER_NAME", "SMB_MIN", "NFS_VERSIONS", "RECYCLE", "ACCESS"};
-
-inline constexpr std::array<std::string_view, 11> shareKeys = {
-    "PATH", "COMMENT", "SMB", "NFS", "READ", "WRITE", "GUEST", "BROWSEABLE", "NFS_CLIENTS", "NFS_SQUASH", "RECYCLE"};
-
-inline constexpr std::array<fsOption, 6> fsOptions = {{
-    {"workgroup", "Workgroup (Samba)", "WORKGROUP", "WORKGROUP\tthe Windows default"},
-    {"server-name", "Server name", "SERVER_NAME", ""},
-    {"smb-min", "Samba minimum", "SMB_MIN", "SMB2\tRecommended\nSMB3\tSMB 3 only"},
-    {"nfs-versions", "NFS versions", "NFS_VERSIONS", "4\tNFSv4 only\n3,4\tNFSv3 and v4"},
-    {"recycle", "Recycle bin", "RECYCLE", "yes\tKeep deleted files\nno\tRemove files immediately"},
-    {"access", "Firewall access", "ACCESS", "local\tLocal networks\nany\tAll networks"},
-}};
-
-// The longest server name Samba takes as its NetBIOS name.
-inline constexpr size_t kMaxServerName = 15;
-
 // System directories that may neither be shared nor hold a shared folder.
 inline constexpr std::array<std::string_view, 12> systemDirectories = {
     "/etc", "/usr", "/bin", "/sbin", "/lib", "/lib64", "/boot", "/proc", "/sys", "/dev", "/run", "/var/lib"};
+
+// Brings the generated files, folder entries and services in line with the
+// settings after a change. The commands that change settings receive it from
+// above, as the dialogs receive the module action.
+using ApplyStep = std::function<Status(const fsSettings&)>;
 
 Result<fsSettings> loadFS();
 // The same from another main file and share directory.

@@ -12,8 +12,7 @@
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "common/local_networks.h"
-#include "generate/nfs.h"
-#include "service/apply.h"
+#include "store/nfs_client.h"
 #include "store/patterns.h"
 #include "store/share_checks.h"
 
@@ -61,7 +60,7 @@ Status prepareFolder(const std::string& path) {
   return ok();
 }
 
-Status addShare(fsSettings& s, const std::vector<std::string>& args) {
+Status addShare(fsSettings& s, const std::vector<std::string>& args, const ApplyStep& apply) {
   if (s.findShare(args[0]) != nullptr || args.size() < 2 || args.size() > 3) return fail(std::string(kAddUsage));
   if (auto st = checkShareNameFree(s, args[0]); !st) return st;
   const std::string path = cleanPath(args[1]);
@@ -69,8 +68,10 @@ Status addShare(fsSettings& s, const std::vector<std::string>& args) {
   const std::string protocol = args.size() == 3 ? args[2] : "both";
   if (protocol != "smb" && protocol != "nfs" && protocol != "both") return fail("protocol must be smb, nfs or both");
 
-  share sh{args[0], {{"SMB", "no"}, {"NFS", "no"}, {"GUEST", "no"}, {"BROWSEABLE", "yes"}, {"NFS_SQUASH", "root"},
-                     {"PATH", path}}};
+  share sh{args[0], {{"PATH", path}}};
+  for (const ShareSetting& row : kShareSettings) {
+    if (!row.defaultValue.empty()) sh.values.emplace(row.key, row.defaultValue);
+  }
   if (protocol != "nfs") sh.values["SMB"] = "yes";
   if (protocol != "smb") {
     sh.values["NFS"] = "yes";
@@ -87,7 +88,7 @@ Status addShare(fsSettings& s, const std::vector<std::string>& args) {
   return apply(s);
 }
 
-Status removeShare(fsSettings& s, const std::string& name) {
+Status removeShare(fsSettings& s, const std::string& name, const ApplyStep& apply) {
   const std::string file = sharePath(name);
   if (::unlink(file.c_str()) != 0) return fail(systemError("remove " + file, errno));
   std::erase_if(s.shares, [&](const share& sh) { return sh.name == name; });
@@ -125,24 +126,24 @@ Result<std::string> checkPrincipals(const std::string& value) {
 
 // The stored form of a share value, or an error; `typed` is the key as given.
 Result<std::string> checkShareValue(const std::string& key, const std::string& typed, const std::string& value) {
-  auto oneOf = [&](std::initializer_list<std::string_view> allowed) -> Result<std::string> {
-    for (std::string_view a : allowed) {
-      if (value == a) return value;
-    }
-    return fail("invalid value for " + typed);
-  };
-  if (key == "SMB" || key == "NFS" || key == "BROWSEABLE") return oneOf({"yes", "no"});
-  if (key == "GUEST") return oneOf({"no", "read"});
-  if (key == "RECYCLE") return oneOf({"yes", "no", ""});
-  if (key == "NFS_SQUASH") return oneOf({"root", "all", "none"});
-  if (key == "READ" || key == "WRITE") return checkPrincipals(value);
-  if (key == "NFS_CLIENTS") {
-    for (const std::string& word : splitFields(value)) {
-      if (auto c = nfsClient(word); !c) return fail(c.error());
-    }
-    return value;
+  const ShareSetting* row = findShareSetting(key);
+  if (row == nullptr) return fail("unknown share setting " + quote(typed));
+  switch (row->kind) {
+    case ShareKind::Path:
+      break;
+    case ShareKind::Text:
+      return value;
+    case ShareKind::Choice:
+      if (allowedValue(row->allowed, value)) return value;
+      return fail("invalid value for " + typed);
+    case ShareKind::Principals:
+      return checkPrincipals(value);
+    case ShareKind::NfsClients:
+      for (const std::string& word : splitFields(value)) {
+        if (auto c = nfsClient(word); !c) return fail(c.error());
+      }
+      return value;
   }
-  if (key == "COMMENT") return value;
   return fail("unknown share setting " + quote(typed));
 }
 
@@ -155,7 +156,8 @@ Status checkServed(const fsSettings& s, const share& sh, const std::string& key,
   return ok();
 }
 
-Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const std::string& value) {
+Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const std::string& value,
+                     const ApplyStep& apply) {
   const std::string key = normaliseKey(typed);
   auto stored = checkShareValue(key, typed, value);
   if (!stored) return fail(stored.error());
@@ -167,19 +169,20 @@ Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const s
 
 }  // namespace
 
-Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args) {
+Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
+                   const ApplyStep& apply) {
   if (args.empty() || !shareName(args[0])) return fail("invalid share name");
-  if (action == "share-add") return addShare(s, args);
+  if (action == "share-add") return addShare(s, args, apply);
 
   share* sh = s.findShare(args[0]);
   if (sh == nullptr) return fail("unknown share " + quote(args[0]));
-  if (action == "share-remove") return removeShare(s, args[0]);
+  if (action == "share-remove") return removeShare(s, args[0], apply);
 
   if (args.size() == 1 || (args.size() == 2 && args[1] == "show")) {
     showShare(*sh);
     return ok();
   }
-  if (args.size() == 4 && args[1] == "set") return setShareValue(s, *sh, args[2], args[3]);
+  if (args.size() == 4 && args[1] == "set") return setShareValue(s, *sh, args[2], args[3], apply);
   return fail(std::string(kShareUsage));
 }
 
@@ -191,7 +194,7 @@ void listShares(const fsSettings& s) {
     if (sh.value("NFS") == "yes") protocols += protocols.empty() ? "nfs" : "+nfs";
     out += padRight(sh.name, 14) + " " + padRight(sh.value("PATH"), 28) + " " + padRight(protocols, 9) +
            " rw: " + fallback(sh.value("WRITE"), "-") + "  ro: " + fallback(sh.value("READ"), "-") +
-           "  guest: " + fallback(sh.value("GUEST"), "no") + "\n";
+           "  guest: " + fallback(sh.value("GUEST"), findShareSetting("GUEST")->defaultValue) + "\n";
   }
   writeOut(out);
 }

@@ -8,5 +8,6 @@
 #include "common/error.h"
 #include "store/settings.h"
 
-Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args);
+Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
+                   const ApplyStep& apply);
 void listShares(const fsSettings& s);

@@ -6,6 +6,9 @@
 
 namespace {
 
+// Every case here fails or only reads: the apply step must not run.
+const ApplyStep kNoApply = [](const fsSettings&) -> Status { return fail("applied"); };
+
 fsSettings fixture() {
   fsSettings s;
   s.shares.push_back({"media", {{"PATH", "/srv/media"}, {"SMB", "yes"}, {"NFS", "no"}, {"GUEST", "read"}}});
@@ -65,7 +68,7 @@ TEST(ChangeShare, RefusesBeforeWriting) {
   for (const Case& c : cases) {
     fsSettings s = fixture();
     const fsSettings before = s;
-    auto r = changeShare(s, c.action, c.args);
+    auto r = changeShare(s, c.action, c.args, kNoApply);
     const std::string what = c.action + " " + ::testing::PrintToString(c.args);
     ASSERT_FALSE(r) << what;
     EXPECT_EQ(r.error().message(), c.message) << what;
@@ -79,7 +82,7 @@ TEST(ChangeShare, RefusesBeforeWriting) {
 TEST(ChangeShare, ShowsEveryKeyInFileOrder) {
   fsSettings s = fixture();
   ::testing::internal::CaptureStdout();
-  ASSERT_TRUE(changeShare(s, "share", {"media", "show"}));
+  ASSERT_TRUE(changeShare(s, "share", {"media", "show"}, kNoApply));
   std::fflush(stdout);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "PATH:        /srv/media\n"

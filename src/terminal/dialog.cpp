@@ -101,11 +101,10 @@ Status sharesDialog(const fsSettings& s, const ModuleAction& runAction) {
   const share* sh = s.findShare(*selected);
   if (sh == nullptr) return fail("unknown share " + quote(*selected));
   std::vector<choice> menu = {{"remove", "Remove this share"}};
-  for (size_t i = 1; i < shareKeys.size(); ++i) {
-    std::string id = asciiLower(shareKeys[i]);
-    for (char& c : id) c = c == '_' ? '-' : c;
-    const std::string& current = sh->value(shareKeys[i]);
-    menu.push_back({id, current.empty() ? "(empty)" : current});
+  for (const ShareSetting& row : kShareSettings) {
+    if (row.kind == ShareKind::Path) continue;
+    const std::string& current = sh->value(row.key);
+    menu.push_back({std::string(row.id), current.empty() ? "(empty)" : current});
   }
   const auto key = pick("Share: " + sh->name, menu);
   if (!key) return ok();

@@ -12,7 +12,7 @@ for word in help -h --help; do
   run_module "$word"
   expect_eq "$word prints the usage text" "$usage" "$OUT"
 done
-expect_eq "usage size" 2785 "$(wc -c < "$T/out")"
+expect_eq "usage size" 2992 "$(wc -c < "$T/out")"
 as_nobody help
 expect_eq "help as non-root" "$usage" "$OUT"
 run_module lists
@@ -23,7 +23,7 @@ expect_eq options $'fileserver\tSamba and NFS file server\n' "$OUT"
 # The lock policy: read-only actions run for anybody; others need root,
 # known or not.
 for args in "status" "state" "settings" "toggles protocols" "setting-choices smb-min" "shares" "share x" \
-  "share x show" "users" "groups" "connections" "status extra words"; do
+  "share x show" "users" "groups" "connections" "check" "access x y" "status extra words"; do
   read -ra words <<<"$args"
   as_nobody "${words[@]}"
   expect_not_contains "$args needs no root" "must be run as root" "$ERR"

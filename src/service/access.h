@@ -1,0 +1,11 @@
+// `access <user> <share>`: what one user may do on a share and why, as Samba
+// and the disk decide it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "store/settings.h"
+
+Status explainAccess(const fsSettings& s, const std::vector<std::string>& args);

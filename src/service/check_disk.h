@@ -1,0 +1,44 @@
+// The disk half of `check`: the ACL entries a share's settings give, compared
+// with what the folder (and, walked, every file below) holds.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "accounts/lookup.h"
+#include "common/error.h"
+#include "store/settings.h"
+
+// Permissions on folders by account id; files get the same without the x.
+struct ExpectedAcl {
+  std::map<unsigned, unsigned> users;
+  std::map<unsigned, unsigned> groups;
+  unsigned other = 0;
+};
+
+// Principals that do not exist are left out (the account check names them).
+Result<ExpectedAcl> expectedAcl(const share& sh, AccountLookup& accounts);
+
+// How one file's access ACL (and a folder's default ACL) differs, one plain
+// sentence per difference; empty when it holds exactly the expected entries.
+std::vector<std::string> aclDifferences(const std::string& path, bool folder, const ExpectedAcl& expected,
+                                        AccountLookup& accounts);
+
+struct WalkResult {
+  size_t files = 0;
+  size_t differing = 0;
+  std::vector<std::string> firstDiffering;
+  size_t closedToOthers = 0;  // files or folders `other` cannot read
+  std::vector<std::string> firstClosed;
+};
+
+inline constexpr size_t kFirstPaths = 5;
+
+// Walks below `root` without following symbolic links and without entering
+// the folders in `skip` (other shares). With `compare` off only the
+// read-by-others test runs. `label` names the walk in the progress line
+// shown on a terminal.
+WalkResult walkShare(const std::string& root, const std::set<std::string>& skip, const ExpectedAcl& expected,
+                     bool compare, size_t maxDepth, AccountLookup& accounts, const std::string& label);

@@ -1,0 +1,34 @@
+#include "service/protocols.h"
+
+#include <algorithm>
+
+#include "common/process.h"
+#include "service/apply.h"
+#include "service/units.h"
+#include "store/setting_commands.h"
+
+Status setProtocols(fsSettings& s, const std::vector<std::string>& words) {
+  if (auto st = checkProtocols(words); !st) return st;
+  // The services' situation before the change decides what follows it.
+  const ServiceState before = state(s);
+  if (auto st = storeProtocols(s, words); !st) return st;
+
+  if (before.boot == "enabled") return service(s, "enable");
+  if (auto st = apply(s); !st) return st;
+  if (before.run != "running") return ok();
+  const std::vector<std::string> wanted = units(s);
+  for (const char* unit : {"smbd", "nfs-server"}) {
+    const bool want = std::find(wanted.begin(), wanted.end(), unit) != wanted.end();
+    if (auto st = fsCommand("systemctl", {want ? "start" : "stop", unit}); !st) return st;
+  }
+  return ok();
+}
+
+Status applySetting(const fsSettings& s, std::string_view key) {
+  if (auto st = apply(s); !st) return st;
+  // The NFS daemon reads its versions only when it starts.
+  if (key == "NFS_VERSIONS" && systemd("nfs-server", "is-active")) {
+    return fsCommand("systemctl", {"restart", "nfs-server"});
+  }
+  return ok();
+}

@@ -1,0 +1,86 @@
+#include "store/setting_table.h"
+
+#include <algorithm>
+
+#include "common/network.h"
+#include "common/quote.h"
+#include "common/utf8.h"
+#include "store/patterns.h"
+#include "store/settings.h"
+
+namespace {
+
+// Whether `value` is one of the fields of `list` cut at `sep`, each ending
+// at `end` (or at the next separator).
+bool listed(std::string_view list, char sep, char end, std::string_view value) {
+  while (true) {
+    const size_t next = list.find(sep);
+    std::string_view item = list.substr(0, next);
+    item = item.substr(0, item.find(end));
+    if (item == value) return true;
+    if (next == std::string_view::npos) return false;
+    list.remove_prefix(next + 1);
+  }
+}
+
+}  // namespace
+
+Result<bool> checkWorkgroup(const std::string& value, std::string& stored) {
+  stored = asciiUpper(value);
+  return netBIOS(value);
+}
+
+Result<bool> checkServerName(const std::string& value, std::string& stored) {
+  stored = value;
+  if (value.size() > kMaxServerName) {
+    return fail("server name " + quote(value) + " is longer than 15 characters, the limit of a NetBIOS name");
+  }
+  return serverName(value);
+}
+
+// "local", "any", or networks and addresses. The first word that is neither
+// ends the check with its own message.
+Result<bool> checkAccess(const std::string& value, std::string& stored) {
+  stored = value;
+  if (value != "local" && value != "any") {
+    for (const std::string& word : splitFields(value)) {
+      if (!validNetwork(word)) return fail("invalid access network " + quote(word));
+    }
+  }
+  return !trimSpace(value).empty();
+}
+
+std::string defaultServerName() {
+  const std::string host = hostName();
+  return host.substr(0, std::min(host.find('.'), kMaxServerName));
+}
+
+const GlobalSetting* findGlobalSetting(std::string_view key) {
+  for (const GlobalSetting& row : kGlobalSettings) {
+    if (row.key == key) return &row;
+  }
+  return nullptr;
+}
+
+const ShareSetting* findShareSetting(std::string_view key) {
+  for (const ShareSetting& row : kShareSettings) {
+    if (row.key == key) return &row;
+  }
+  return nullptr;
+}
+
+bool offered(std::string_view choices, std::string_view value) {
+  return !choices.empty() && listed(choices, '\n', '\t', value);
+}
+
+bool allowedValue(std::string_view allowed, std::string_view value) { return listed(allowed, '|', '|', value); }
+
+std::string effectiveValue(const GlobalSetting& row, const std::string& stored) {
+  // A chosen value counts only when it is one of the choices, compared
+  // exactly; anything else stands for the default.
+  if (row.kind == SettingKind::Choice && row.check == nullptr) {
+    return offered(row.choices, stored) ? stored : std::string(row.defaultValue);
+  }
+  if (!stored.empty()) return stored;
+  return row.computedDefault != nullptr ? row.computedDefault() : std::string(row.defaultValue);
+}
