@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the module is built and tested with (only the
-# missing ones), on Debian 12.
+# missing ones), on Debian 12; run as root. With --package also the tools
+# that build the Debian package and a fresh Debian system to test it in.
 set -euo pipefail
 packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libacl1-dev libutf8proc-dev
-  samba samba-vfs-modules smbclient acl nfs-kernel-server iproute2 tmux util-linux passwd
+  samba samba-vfs-modules smbclient acl nfs-kernel-server iproute2 tmux util-linux passwd man-db
   clang-16 libclang-rt-16-dev strace)
+if [ "${1:-}" = --package ]; then
+  packages+=(debhelper dpkg-dev mmdebstrap)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

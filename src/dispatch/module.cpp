@@ -94,6 +94,12 @@ Status openDialog(fsSettings& s, const Args& rest) {
   });
 }
 
+// The package version, given by the build.
+Status printVersion(fsSettings&, const Args&) {
+  writeOut("brindle-fileserver " BRINDLE_PACKAGE_VERSION "\n");
+  return ok();
+}
+
 // "share <name> set ..." changes a share; "share <name> [show]" only reads.
 When shareWhen(const Args& rest) { return rest.size() >= 2 && rest[1] == "set" ? When::Changing : When::ReadOnly; }
 
@@ -106,6 +112,8 @@ constexpr Action kActions[] = {
      [](fsSettings&, const Args&) { writeOut("protocols\tProtocols (Samba, NFS)\n"); return ok(); }},
     {"options", When::Immediate,
      [](fsSettings&, const Args&) { writeOut("fileserver\tSamba and NFS file server\n"); return ok(); }},
+    {"version", When::Immediate, printVersion},
+    {"--version", When::Immediate, printVersion},
 
     {"status", When::ReadOnly, [](fsSettings& s, const Args&) { printStatus(s); return ok(); }},
     {"state", When::ReadOnly, [](fsSettings& s, const Args&) { printState(s); return ok(); }},

@@ -139,7 +139,12 @@ void deskCanvas::box(int x, int y, int bw, int bh, std::string_view title) {
     put(x + bw - 1, row, g.vertical, accent);
   }
   if (title.empty() || bw - 4 <= 0) return;
-  std::string t = fit(" " + std::string(title) + " ", bw - 4);
+  // Appended piece by piece: g++ 12 at -O2 and above gives a false -Wrestrict
+  // for a literal followed by a temporary string.
+  std::string padded = " ";
+  padded += title;
+  padded += ' ';
+  std::string t = fit(padded, bw - 4);
   while (!t.empty() && t.back() == ' ') t.pop_back();
   put(x + 2, y, t + " ", accent);
 }

@@ -207,14 +207,18 @@ wait_for scroll "value=[] ok=false"
 expect_restored scroll
 
 # --- 100x30 and cancellation from the program itself
-start big 100 30 -- --cancel-after=1500 select Many "" $(seq -f 'i%g' 40)
+# The view ends itself, so its rows are read from one capture taken at once:
+# on a busy machine a capture per row could come after the end.
+start big 100 30 -- --cancel-after=3000 select Many "" $(seq -f 'i%g' 40)
 wait_for big "1 / 40"
-line=$(row big 3)
+shot=$(screen big)
+shot_row() { sed -n "$(($1 + 1))p" <<<"$shot"; }
+line=$(shot_row 3)
 expect_eq "big: box top from column 2 to 95" "╭╮" "${line:2:1}${line:95:2}"
-line=$(row big 5)
+line=$(shot_row 5)
 expect_eq "big: first item and the right border" "▸ i1 │" "${line:4:4}${line:94:2}"
-expect_contains "big: bottom border on row 25" "  ╰─" "$(row big 25)"
-expect_eq "big: position on row 28" "  1 / 40" "$(row big 28 | sed 's/ *$//')"
+expect_contains "big: bottom border on row 25" "  ╰─" "$(shot_row 25)"
+expect_eq "big: position on row 28" "  1 / 40" "$(shot_row 28 | sed 's/ *$//')"
 wait_for big "error=cancelled"
 expect_restored big
 
