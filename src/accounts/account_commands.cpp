@@ -4,20 +4,14 @@
 
 #include "accounts/listings.h"
 #include "accounts/password.h"
+#include "accounts/sharing_account.h"
+#include "common/principal.h"
 #include "common/process.h"
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "store/patterns.h"
 
 namespace {
-
-constexpr std::string_view kSharingComment = "Brindle file sharing user";
-constexpr std::string_view kCommonGroup = "fileshare";
-constexpr std::string_view kGroupPrefix = "share-";
-
-bool exists(std::string_view database, const std::string& name) {
-  return !accountRows("getent", {std::string(database), name}).empty();
-}
 
 // getent answers a word of digits with the uid or gid of that number, while
 // the account tools and Samba take it as a name: such a word is refused.
@@ -54,31 +48,23 @@ Status leaveSharingGroups(const std::string& user) {
   return ok();
 }
 
-// The group that a name typed on the command line stands for.
-std::string resolveGroup(const std::string& name) {
-  if (name == kCommonGroup || name.starts_with(kGroupPrefix)) return name;
-  return std::string(kGroupPrefix) + name;
-}
-
 Status groupAction(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
                    const ApplyStep& apply) {
   const std::string& name = args[0];
   if (action == "group-add") {
     if (!groupName(name)) return fail("invalid sharing group name");
-    std::string_view bare = name;
-    if (bare.starts_with(kGroupPrefix)) bare.remove_prefix(kGroupPrefix.size());
-    return fsCommand("groupadd", {std::string(kGroupPrefix) + std::string(bare)});
+    return fsCommand("groupadd", {newSharingGroup(name)});
   }
 
-  const std::string group = resolveGroup(name);
-  if (!exists("group", group)) return fail("unknown sharing group " + quote(group));
+  const Principal group{true, sharingGroup(name)};
+  if (!accountExists(group)) return fail("unknown sharing group " + quote(group.name));
 
   if (action == "group-remove") {
     // The shares stop naming the group, on disk and in Samba, before the
     // group goes: if groupdel refuses, nothing grants the group any more and
     // the command can simply be run again.
-    if (auto st = withdraw(s, "@" + group, apply); !st) return st;
-    return fsCommand("groupdel", {group});
+    if (auto st = withdraw(s, group.word(), apply); !st) return st;
+    return fsCommand("groupdel", {group.name});
   }
 
   if (action != "group-member") return fail("unknown action " + quote(action) + "; see brindle fileserver help");
@@ -86,15 +72,15 @@ Status groupAction(fsSettings& s, std::string_view action, const std::vector<std
     if (auto st = notNumeric(args[2]); !st) return st;
   }
   const bool valid = args.size() == 3 && (args[1] == "add" || args[1] == "remove") && principalName(args[2]) &&
-                     exists("passwd", args[2]);
+                     accountExists(Principal{false, args[2]});
   if (!valid) return fail("usage: brindle fileserver group-member <group> add|remove <user>");
-  return fsCommand("gpasswd", {args[1] == "add" ? "-a" : "-d", args[2], group});
+  return fsCommand("gpasswd", {args[1] == "add" ? "-a" : "-d", args[2], group.name});
 }
 
 Status addUser(const std::string& name) {
   auto secret = password();
   if (!secret) return fail(secret.error());
-  if (!exists("group", std::string(kCommonGroup))) {
+  if (!accountExists(Principal{true, std::string(kCommonGroup)})) {
     if (auto st = fsCommand("groupadd", {"-r", std::string(kCommonGroup)}); !st) return st;
   }
   if (auto st = fsCommand("useradd", {"-M", "-d", "/nonexistent", "-s", "/usr/sbin/nologin", "-c",
@@ -132,8 +118,7 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
     }
     if (auto st = leaveSharingGroups(name); !st) return st;
     if (auto st = withdraw(s, name, apply); !st) return st;
-    const Row& row = rows.front();
-    if (row.size() >= 5 && row[4] == kSharingComment) return fsCommand("userdel", {name});
+    if (sharingUser(rows.front())) return fsCommand("userdel", {name});
     return ok();
   }
 

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "accounts/sharing_account.h"
 #include "common/output.h"
 #include "common/process.h"
 #include "common/utf8.h"
 
 namespace {
-
-constexpr std::string_view kSharingComment = "Brindle file sharing user";
-
-// A passwd row of a user made by user-add.
-bool sharingOnly(const Row& row) { return row.size() > 4 && row[4] == kSharingComment; }
-
-bool sharingGroupName(std::string_view name) { return name == "fileshare" || name.starts_with("share-"); }
 
 bool hasWord(std::string_view list, std::string_view word) {
   const std::vector<std::string> words = splitFields(list);
@@ -80,7 +74,7 @@ void printUsers(const fsSettings& s) {
   const std::vector<std::string> users = smbAccounts();
   std::vector<std::string> all = users;
   for (const Row& row : accountRows("getent", {"passwd"})) {
-    if (sharingOnly(row)) all.push_back(row[0]);
+    if (sharingUser(row)) all.push_back(row[0]);
   }
   std::sort(all.begin(), all.end());
   all.erase(std::unique(all.begin(), all.end()), all.end());
@@ -88,7 +82,7 @@ void printUsers(const fsSettings& s) {
   std::string out = padRight("USER", 20) + " " + padRight("KIND", 14) + " SHARES\n";
   for (const std::string& name : all) {
     const std::vector<Row> rows = accountRows("getent", {"passwd", name});
-    std::string kind = !rows.empty() && sharingOnly(rows.front()) ? "sharing only" : "system";
+    std::string kind = !rows.empty() && sharingUser(rows.front()) ? "sharing only" : "system";
     if (!std::binary_search(users.begin(), users.end(), name)) kind += ", no Samba";
 
     std::vector<std::string> access;

@@ -1,34 +1,27 @@
 #include "generate/acl_entries.h"
 
+#include "common/posix_acl.h"
 #include "common/quote.h"
 #include "common/utf8.h"
-#include "generate/principals.h"
+#include "store/patterns.h"
 
-namespace {
-
-struct Access {
-  std::string_view key;
-  std::string_view permission;
-  std::string_view defaultPermission;
-};
-
-// Access entries use X (search on folders only); default entries use x, so
-// that folders created later can be entered.
-constexpr Access kAccess[] = {{"READ", "rX", "rx"}, {"WRITE", "rwX", "rwx"}};
-
-}  // namespace
+using acl_perm::kExecute;
+using acl_perm::kRead;
+using acl_perm::kWrite;
 
 Result<std::vector<AclGrant>> aclGrants(const share& sh) {
   std::vector<AclGrant> out;
-  for (const Access& row : kAccess) {
-    for (const std::string& word : splitFields(sh.value(row.key))) {
+  for (const AccessList& list : kAccessLists) {
+    for (const std::string& word : splitFields(sh.value(list.key))) {
       if (!validPrincipal(word)) return fail("invalid principal " + quote(word));
-      const bool group = word.starts_with('@');
-      out.push_back(AclGrant{group, word.substr(group ? 1 : 0), std::string(row.permission),
-                             std::string(row.defaultPermission), row.key == "WRITE"});
+      out.push_back(AclGrant{principal(word), list.write});
     }
   }
   return out;
 }
 
-std::string otherEntry(const share& sh) { return sh.value("GUEST") == "read" ? "o::rX" : "o::---"; }
+bool guestReads(const share& sh) { return sh.value("GUEST") == "read"; }
+
+unsigned grantPerms(bool write, bool exec) { return kRead | (write ? kWrite : 0) | (exec ? kExecute : 0); }
+
+unsigned otherPerms(bool guest, bool exec) { return guest ? kRead | (exec ? kExecute : 0) : 0; }

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "generate/acl_entries.h"
+
 namespace {
 
 constexpr unsigned kRead = 4, kWrite = 2, kExec = 1;
@@ -114,7 +116,7 @@ class Walker {
   Walker(const std::string& folder, const TreeAcl& acl) : path_(folder), guest_(acl.guest) {
     // The named entries after "a later entry for the same principal wins".
     for (const NamedEntry& n : acl.named) {
-      const Entry e{n.group ? ACL_GROUP : ACL_USER, n.id, n.write ? kWrite : 0u};
+      const Entry e{n.group ? ACL_GROUP : ACL_USER, n.id, grantPerms(n.write, false)};
       auto same = [&](const Entry& x) { return x.tag == e.tag && x.id == e.id; };
       std::erase_if(named_, same);
       named_.push_back(e);
@@ -251,7 +253,7 @@ class Walker {
     // somebody: the owner, the owning group, or everybody else if they keep
     // their rights.
     const bool exec = dir || ((owner | group | (guest_ ? other : 0)) & kExec) != 0;
-    const unsigned others = guest_ ? kRead | (exec ? kExec : 0) : 0;
+    const unsigned others = otherPerms(guest_, exec);
 
     const Entries wanted = entries(owner, group, others, exec ? kExec : 0);
     if (wanted != current) {
@@ -296,8 +298,8 @@ class Walker {
     if (!named_.empty()) {
       unsigned mask = group;
       for (const Entry& n : named_) {
-        out.push_back({n.tag, n.id, kRead | n.perm | exec});
-        mask |= kRead | n.perm | exec;
+        out.push_back({n.tag, n.id, n.perm | exec});
+        mask |= n.perm | exec;
       }
       out.push_back({ACL_MASK, 0, mask});
     }
@@ -320,7 +322,7 @@ class Walker {
   std::string path_;  // of the entry being handled, for messages
   size_t rootSize_ = path_.size();
   bool guest_;
-  Entries named_;  // named entries with their w bit; r and x are added per entry
+  Entries named_;  // named entries with r and w; x is added per entry
   std::optional<Error> first_;
   long failures_ = 0;
 };

@@ -14,21 +14,18 @@
 #include "common/paths.h"
 #include "common/process.h"
 #include "common/quote.h"
-#include "common/utf8.h"
+#include "generate/acl_entries.h"
 #include "generate/acl_records.h"
 #include "generate/acl_walk.h"
-#include "generate/principals.h"
 
 namespace {
-
-// READ before WRITE: a principal named in both ends with write access.
-constexpr std::string_view kLists[] = {"READ", "WRITE"};
 
 using Ids = std::map<std::string, id_t, std::less<>>;
 
 // One share to be given its entries.
 struct Plan {
   const share* sh = nullptr;
+  std::vector<AclGrant> grants;
   std::string folder;  // the served folder: the share path, links resolved
   size_t depth = 0;
   TreeAcl acl;
@@ -76,20 +73,18 @@ Result<std::vector<Plan>> plans(const fsSettings& s) {
   for (const share& sh : s.shares) {
     const std::string& path = sh.value("PATH");
     if (auto st = checkSharePath(path); !st) return fail(st.error());
-    for (std::string_view key : kLists) {
-      for (const std::string& word : splitFields(sh.value(key))) {
-        if (!validPrincipal(word)) return fail("invalid principal " + quote(word));
-      }
-    }
+    auto grants = aclGrants(sh);
+    if (!grants) return fail(grants.error());
     struct stat info;
     char resolved[PATH_MAX];
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
     if (::realpath(path.c_str(), resolved) == nullptr) continue;
     Plan p;
     p.sh = &sh;
+    p.grants = std::move(*grants);
     p.folder = resolved;
     p.depth = static_cast<size_t>(std::count(p.folder.begin(), p.folder.end(), '/'));
-    p.acl.guest = sh.value("GUEST") == "read";
+    p.acl.guest = guestReads(sh);
     // The folder's identity: a folder deleted and made again needs a pass.
     p.inputs = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + (p.acl.guest ? " guest" : " closed");
     out.push_back(std::move(p));
@@ -102,31 +97,20 @@ Result<std::vector<Plan>> plans(const fsSettings& s) {
 void resolve(std::vector<Plan>& all) {
   std::set<std::string> users, groups;
   for (const Plan& p : all) {
-    for (std::string_view key : kLists) {
-      for (const std::string& word : splitFields(p.sh->value(key))) {
-        if (word.starts_with('@')) {
-          groups.insert(word.substr(1));
-        } else {
-          users.insert(word);
-        }
-      }
-    }
+    for (const AclGrant& g : p.grants) (g.principal.group ? groups : users).insert(g.principal.name);
   }
   const Ids uids = lookUp("passwd", users), gids = lookUp("group", groups);
   for (Plan& p : all) {
-    for (std::string_view key : kLists) {
-      const bool write = key == "WRITE";
-      for (const std::string& word : splitFields(p.sh->value(key))) {
-        const bool group = word.starts_with('@');
-        const Ids& ids = group ? gids : uids;
-        auto it = ids.find(std::string_view(word).substr(group ? 1 : 0));
-        if (it == ids.end()) {
-          p.problems.add(Error("unknown principal " + quote(word) + " in share " + p.sh->name));
-          continue;
-        }
-        p.acl.named.push_back(NamedEntry{group, it->second, write});
-        p.inputs += std::string(group ? " g:" : " u:") + std::to_string(it->second) + (write ? ":w" : ":r");
+    for (const AclGrant& g : p.grants) {
+      const bool group = g.principal.group;
+      const Ids& ids = group ? gids : uids;
+      auto it = ids.find(g.principal.name);
+      if (it == ids.end()) {
+        p.problems.add(Error("unknown principal " + quote(g.principal.word()) + " in share " + p.sh->name));
+        continue;
       }
+      p.acl.named.push_back(NamedEntry{group, it->second, g.write});
+      p.inputs += std::string(group ? " g:" : " u:") + std::to_string(it->second) + (g.write ? ":w" : ":r");
     }
   }
 }

@@ -4,7 +4,7 @@
 
 #include "common/quote.h"
 #include "common/utf8.h"
-#include "generate/principals.h"
+#include "store/patterns.h"
 #include "store/share_checks.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "common/output.h"
 #include "common/paths.h"
 #include "common/posix_acl.h"
+#include "common/principal.h"
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "service/samba_view.h"
@@ -47,8 +48,8 @@ std::optional<std::string> listMatch(const std::string& list, const Identity& wh
   std::string words = list;
   std::replace(words.begin(), words.end(), ',', ' ');
   for (const std::string& word : splitFields(words)) {
-    if (word.starts_with('@') || word.starts_with('+') || word.starts_with('&')) {
-      const auto group = accounts.group(word.substr(1));
+    if (const Principal p = sambaListPrincipal(word); p.group) {
+      const auto group = accounts.group(p.name);
       if (group && std::find(who.gids.begin(), who.gids.end(), group->gid) != who.gids.end()) {
         return word + " (" + who.user.name + " is in group " + group->name + ", " + membership(who, group->gid) + ")";
       }

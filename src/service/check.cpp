@@ -14,8 +14,10 @@
 #include "common/local_networks.h"
 #include "common/output.h"
 #include "common/paths.h"
+#include "common/principal.h"
 #include "common/process.h"
 #include "common/utf8.h"
+#include "generate/acl_entries.h"
 #include "generate/firewall.h"
 #include "generate/includes.h"
 #include "generate/nfs.h"
@@ -174,7 +176,7 @@ void checkDisk(Findings& f, const fsSettings& s, bool deep, AccountLookup& accou
 
     std::set<std::string> skip = folders;
     skip.erase(*folder);
-    const bool guest = sh.value("GUEST") == "read";
+    const bool guest = guestReads(sh);
     if (!deep && !guest) continue;
     const WalkResult walk = walkShare(*folder, skip, *expected, deep, deep ? SIZE_MAX : 1, accounts,
                                       "checking " + sh.name);
@@ -302,23 +304,22 @@ void checkNfs(Findings& f, const fsSettings& s) {
 void checkAccounts(Findings& f, const fsSettings& s, AccountLookup& accounts) {
   std::map<std::string, std::vector<std::string>> named;  // principal -> "share (KEY)"
   for (const share& sh : s.shares) {
-    for (const char* key : {"READ", "WRITE"}) {
-      for (const std::string& word : splitFields(sh.value(key))) {
+    for (const AccessList& list : kAccessLists) {
+      for (const std::string& word : splitFields(sh.value(list.key))) {
         auto& where = named[word];
-        const std::string place = sh.name + " (" + key + ")";
+        const std::string place = sh.name + " (" + std::string(list.key) + ")";
         if (std::find(where.begin(), where.end(), place) == where.end()) where.push_back(place);
       }
     }
   }
   for (const auto& [word, where] : named) {
-    const bool group = word.starts_with('@');
-    const std::string name = word.substr(group ? 1 : 0);
-    const bool exists = group ? accounts.group(name).has_value() : accounts.user(name).has_value();
-    const std::string subject = (group ? "group " : "user ") + name;
+    const Principal p = principal(word);
+    const bool exists = p.group ? accounts.group(p.name).has_value() : accounts.user(p.name).has_value();
+    const std::string subject = std::string(p.kind()) + " " + p.name;
     if (exists) {
       f.ok(subject, "exists");
     } else {
-      f.fail(subject, std::string("no such ") + (group ? "group" : "user") + ", named in " + joinWords(where, ", "));
+      f.fail(subject, "no such " + std::string(p.kind()) + ", named in " + joinWords(where, ", "));
     }
   }
   for (const std::string& name : smbAccounts()) {
@@ -358,13 +359,14 @@ void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts) {
   for (const share& sh : s.shares) {
     const std::vector<std::string> writers = splitFields(sh.value("WRITE"));
     for (const std::string& reader : splitFields(sh.value("READ"))) {
-      if (reader.starts_with('@') || std::find(writers.begin(), writers.end(), reader) != writers.end()) continue;
+      if (principal(reader).group || std::find(writers.begin(), writers.end(), reader) != writers.end()) continue;
       const auto user = accounts.user(reader);
       if (!user) continue;
       const std::vector<gid_t> gids = accounts.groupIds(*user);
       for (const std::string& writer : writers) {
-        if (!writer.starts_with('@')) continue;
-        const auto group = accounts.group(writer.substr(1));
+        const Principal w = principal(writer);
+        if (!w.group) continue;
+        const auto group = accounts.group(w.name);
         if (!group || std::find(gids.begin(), gids.end(), group->gid) == gids.end()) continue;
         ++found;
         f.warn(shareSubject(sh), "user " + reader + " is in READ and in group " + writer +

@@ -15,8 +15,6 @@ using acl_perm::kExecute;
 using acl_perm::kRead;
 using acl_perm::kWrite;
 
-unsigned folderPerms(const AclGrant& g) { return g.write ? kRead | kWrite | kExecute : kRead | kExecute; }
-
 std::string entryText(std::string_view prefix, const char* kind, const std::string& name, unsigned perms) {
   return std::string(prefix) + kind + ":" + name + ":" + permText(perms);
 }
@@ -98,13 +96,14 @@ Result<ExpectedAcl> expectedAcl(const share& sh, AccountLookup& accounts) {
   ExpectedAcl out;
   // Entries are set in list order, so a later grant of the same principal wins.
   for (const AclGrant& g : *grants) {
-    if (g.group) {
-      if (auto a = accounts.group(g.name)) out.groups[a->gid] = folderPerms(g);
+    const std::string& name = g.principal.name;
+    if (g.principal.group) {
+      if (auto a = accounts.group(name)) out.groups[a->gid] = grantPerms(g.write, true);
     } else {
-      if (auto a = accounts.user(g.name)) out.users[a->uid] = folderPerms(g);
+      if (auto a = accounts.user(name)) out.users[a->uid] = grantPerms(g.write, true);
     }
   }
-  out.other = otherEntry(sh) == "o::rX" ? kRead | kExecute : 0;
+  out.other = otherPerms(guestReads(sh), true);
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "store/patterns.h"
 
+#include "common/principal.h"
+
 namespace {
 
 bool lower(char c) { return c >= 'a' && c <= 'z'; }
@@ -53,3 +55,8 @@ bool serverName(std::string_view s) {
 }
 
 bool numericId(std::string_view s) { return match(s, digit, digit, std::string_view::npos); }
+
+bool validPrincipal(std::string_view word) {
+  const Principal p = principal(word);
+  return principalName(p.name) && !numericId(p.name);
+}

@@ -14,3 +14,8 @@ bool serverName(std::string_view s);     // ^[A-Za-z0-9-]{1,15}$
 // Digits only: getent and setfacl read such a word as a uid or gid, Samba as
 // a name, so it never stands for a user or group.
 bool numericId(std::string_view s);      // ^[0-9]+$
+
+// A word of a share's READ or WRITE list: after one leading "@" a
+// principalName that is not a numeric id, which setfacl would take as an id
+// and Samba as a name.
+bool validPrincipal(std::string_view word);

@@ -9,7 +9,7 @@
 
 #include "common/files.h"
 #include "common/output.h"
-#include "common/process.h"
+#include "common/principal.h"
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "common/local_networks.h"
@@ -108,21 +108,15 @@ void showShare(const share& sh) {
   writeOut(out);
 }
 
-// Whether getent knows the user or group; its output is not needed.
-bool accountExists(std::string_view database, const std::string& name) {
-  return runProgram({"getent", std::string(database), name}).status.has_value();
-}
-
 // Principals must name existing users and groups; stored one space apart.
 // A word of digits is refused before the lookup: getent would answer for the
 // uid or gid, and setfacl would grant that id while Samba looks for a name.
 Result<std::string> checkPrincipals(const std::string& value) {
   const std::vector<std::string> words = splitFields(value);
   for (const std::string& word : words) {
-    const bool group = word.starts_with('@');
-    const std::string name = group ? word.substr(1) : word;
-    if (numericId(name)) return fail("principal " + quote(word) + " is a numeric id, not a name");
-    if (!principalName(name) || !accountExists(group ? "group" : "passwd", name)) {
+    const Principal p = principal(word);
+    if (numericId(p.name)) return fail("principal " + quote(word) + " is a numeric id, not a name");
+    if (!principalName(p.name) || !accountExists(p)) {
       return fail("unknown principal " + quote(word));
     }
   }

@@ -1,0 +1,15 @@
+#include "accounts/sharing_account.h"
+
+bool sharingUser(const Row& passwdRow) { return passwdRow.size() > 4 && passwdRow[4] == kSharingComment; }
+
+bool sharingGroupName(std::string_view name) { return name == kCommonGroup || name.starts_with(kGroupPrefix); }
+
+std::string sharingGroup(std::string_view typed) {
+  if (sharingGroupName(typed)) return std::string(typed);
+  return std::string(kGroupPrefix) + std::string(typed);
+}
+
+std::string newSharingGroup(std::string_view typed) {
+  if (typed.starts_with(kGroupPrefix)) return std::string(typed);
+  return std::string(kGroupPrefix) + std::string(typed);
+}

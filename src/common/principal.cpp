@@ -1,0 +1,20 @@
+#include "common/principal.h"
+
+#include "common/process.h"
+
+namespace {
+
+Principal split(std::string_view word, std::string_view groupMarks) {
+  const bool group = !word.empty() && groupMarks.find(word.front()) != std::string_view::npos;
+  return Principal{group, std::string(word.substr(group ? 1 : 0))};
+}
+
+}  // namespace
+
+Principal principal(std::string_view word) { return split(word, "@"); }
+
+Principal sambaListPrincipal(std::string_view word) { return split(word, "@+&"); }
+
+bool accountExists(const Principal& p) {
+  return runProgram({"getent", std::string(p.database()), p.name}).status.has_value();
+}
