@@ -16,55 +16,63 @@ std::optional<unsigned> number(std::string_view s) {
   return v;
 }
 
+// The answer kept for `key`, asked with `find` the first time.
+template <class Value, class Find>
+Value cached(std::map<std::string, Value>& cache, const std::string& key, Find find) {
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, find()).first;
+  return it->second;
+}
+
+// The first row getent gives for the name or number, when it has at least
+// `fields` fields.
+std::optional<Row> entry(const char* database, const std::string& nameOrId, size_t fields) {
+  std::vector<Row> rows = accountRows("getent", {database, nameOrId});
+  if (rows.empty() || rows[0].size() < fields) return std::nullopt;
+  return std::move(rows[0]);
+}
+
 }  // namespace
 
 std::optional<UserAccount> AccountLookup::user(const std::string& nameOrId) {
-  auto it = users_.find(nameOrId);
-  if (it != users_.end()) return it->second;
-  std::optional<UserAccount> found;
-  const std::vector<Row> rows = accountRows("getent", {"passwd", nameOrId});
-  if (!rows.empty() && rows[0].size() >= 4) {
-    const auto uid = number(rows[0][2]);
-    const auto gid = number(rows[0][3]);
-    if (uid && gid) found = UserAccount{rows[0][0], *uid, *gid};
-  }
-  users_.emplace(nameOrId, found);
-  return found;
+  return cached(users_, nameOrId, [&]() -> std::optional<UserAccount> {
+    const auto row = entry("passwd", nameOrId, 4);
+    if (!row) return std::nullopt;
+    const auto uid = number((*row)[2]);
+    const auto gid = number((*row)[3]);
+    if (!uid || !gid) return std::nullopt;
+    return UserAccount{(*row)[0], *uid, *gid};
+  });
 }
 
 std::optional<GroupAccount> AccountLookup::group(const std::string& nameOrId) {
-  auto it = groups_.find(nameOrId);
-  if (it != groups_.end()) return it->second;
-  std::optional<GroupAccount> found;
-  const std::vector<Row> rows = accountRows("getent", {"group", nameOrId});
-  if (!rows.empty() && rows[0].size() >= 3) {
-    if (const auto gid = number(rows[0][2])) {
-      found = GroupAccount{rows[0][0], *gid, {}};
-      if (rows[0].size() >= 4) {
-        std::string list = rows[0][3];
-        std::replace(list.begin(), list.end(), ',', ' ');
-        found->members = splitFields(list);
-      }
+  return cached(groups_, nameOrId, [&]() -> std::optional<GroupAccount> {
+    const auto row = entry("group", nameOrId, 3);
+    const auto gid = row ? number((*row)[2]) : std::nullopt;
+    if (!gid) return std::nullopt;
+    GroupAccount found{(*row)[0], *gid, {}};
+    if (row->size() >= 4) {
+      std::string list = (*row)[3];
+      std::replace(list.begin(), list.end(), ',', ' ');
+      found.members = splitFields(list);
     }
-  }
-  groups_.emplace(nameOrId, found);
-  return found;
+    return found;
+  });
 }
 
 std::vector<gid_t> AccountLookup::groupIds(const UserAccount& u) {
-  auto it = memberships_.find(u.name);
-  if (it != memberships_.end()) return it->second;
-  // "getent initgroups" asks the name services the way a login does.
-  std::vector<gid_t> ids{u.gid};
-  RunOptions options;
-  options.output = RunOptions::Output::Stdout;
-  const std::vector<std::string> words = splitFields(runProgram({"getent", "initgroups", u.name}, options).output);
-  for (size_t i = 1; i < words.size(); ++i) {
-    const auto gid = number(words[i]);
-    if (gid && std::find(ids.begin(), ids.end(), *gid) == ids.end()) ids.push_back(*gid);
-  }
-  memberships_.emplace(u.name, ids);
-  return ids;
+  return cached(memberships_, u.name, [&] {
+    // "getent initgroups" asks the name services the way a login does.
+    std::vector<gid_t> ids{u.gid};
+    RunOptions options;
+    options.output = RunOptions::Output::Stdout;
+    const std::vector<std::string> words = splitFields(runProgram({"getent", "initgroups", u.name}, options).output);
+    for (size_t i = 1; i < words.size(); ++i) {
+      const auto gid = number(words[i]);
+      if (gid && std::find(ids.begin(), ids.end(), *gid) == ids.end()) ids.push_back(*gid);
+    }
+    return ids;
+  });
 }
 
 std::string AccountLookup::userName(uid_t uid) {

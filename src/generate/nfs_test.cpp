@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "generate/temp_dir.h"
+#include "generate/share_fixture.h"
 
 namespace {
 
@@ -59,16 +59,9 @@ TEST(NfsClient, Entries) {
   }
 }
 
-class NfsTest : public ::testing::Test {
+class NfsTest : public ShareFixture {
  protected:
-  TempDir dir;
-  fsSettings settings;
-
-  void add(Values values) {
-    if (!values.contains("PATH")) values["PATH"] = dir.path();
-    if (!values.contains("NFS")) values["NFS"] = "yes";
-    settings.shares.push_back(share{"s" + std::to_string(settings.shares.size()), std::move(values)});
-  }
+  NfsTest() : ShareFixture("NFS") {}
 };
 
 TEST_F(NfsTest, ExportLines) {
@@ -130,27 +123,14 @@ TEST_F(NfsTest, DaemonText) {
 }
 
 TEST_F(NfsTest, FirstErrorDecides) {
-  struct Case {
-    const char* name;
-    std::vector<Values> shares;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
+  expectFirstErrors({
       {"bad client", {{{"NFS_CLIENTS", "h1 h:RO h_2"}}}, R"(invalid NFS client "h:RO")"},
       {"path before clients", {{{"PATH", "/usr/share"}, {"NFS_CLIENTS", "bad!"}}},
        "refusing to share a system directory: /usr/share"},
       {"first share wins", {{{"NFS_CLIENTS", "x:rw:rw"}}, {{"PATH", "/"}, {"NFS_CLIENTS", "h"}}},
        R"(invalid NFS client "x:rw")"},
       {"root", {{{"NFS_CLIENTS", "h"}, {"PATH", "/"}}}, "refusing to share the root directory"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    settings.shares.clear();
-    for (const Values& v : c.shares) add(v);
-    auto texts = nfs(settings);
-    ASSERT_FALSE(texts);
-    EXPECT_EQ(texts.error().message(), c.error);
-  }
+  }, nfs);
 }
 
 }  // namespace

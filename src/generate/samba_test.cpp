@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "generate/temp_dir.h"
+#include "generate/share_fixture.h"
 
 namespace {
 
@@ -19,18 +19,10 @@ std::string globalText(std::string_view name, std::string_view min, std::string_
          "\n   map to guest = " + std::string(guest) + "\n   disable netbios = yes\n   smb ports = 445\n";
 }
 
-class SambaTest : public ::testing::Test {
+class SambaTest : public ShareFixture {
  protected:
-  TempDir dir;
-  fsSettings settings;
-
+  SambaTest() : ShareFixture("SMB") {}
   void SetUp() override { settings.values["SERVER_NAME"] = "nas"; }
-  share& add(std::string name, Values values) {
-    if (!values.contains("PATH")) values["PATH"] = dir.path();
-    if (!values.contains("SMB")) values["SMB"] = "yes";
-    settings.shares.push_back(share{std::move(name), std::move(values)});
-    return settings.shares.back();
-  }
 };
 
 TEST_F(SambaTest, NoSharesGivesHeaderAndFullGlobalText) {
@@ -111,12 +103,7 @@ TEST_F(SambaTest, GuestShareMapsBadUserAndKeepsWriteList) {
 }
 
 TEST_F(SambaTest, FirstFailingShareDecides) {
-  struct Case {
-    const char* name;
-    std::vector<Values> shares;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
+  expectFirstErrors({
       {"lone at sign", {{{"READ", "alice @"}}}, R"(invalid principal "@" in share s0)"},
       {"double at sign", {{{"WRITE", "@@staff"}}}, R"(invalid principal "@@staff" in share s0)"},
       {"leading hyphen", {{{"READ", "-x"}}}, R"(invalid principal "-x" in share s0)"},
@@ -132,15 +119,7 @@ TEST_F(SambaTest, FirstFailingShareDecides) {
       {"skipped share does not count",
        {{{"SMB", "no"}, {"READ", "@"}}, {{"PATH", "/var/lib/x"}}},
        "refusing to share a system directory: /var/lib/x"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    settings.shares.clear();
-    for (size_t i = 0; i < c.shares.size(); ++i) add("s" + std::to_string(i), c.shares[i]);
-    auto texts = samba(settings);
-    ASSERT_FALSE(texts);
-    EXPECT_EQ(texts.error().message(), c.error);
-  }
+  }, samba);
 }
 
 }  // namespace

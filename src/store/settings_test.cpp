@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/expect_status.h"
 #include "store/patterns.h"
 #include "store/test_dir.h"
 
@@ -163,15 +164,7 @@ TEST(CheckSharePath, SystemDirectoriesAndLinksIntoThem) {
       {"/var/data", ""}, {"/srv", ""}, {"/home/x", ""}, {"/lib2", ""}, {"/opt/x", ""},
       {"/srv/new/a/b", ""}, {dir / "missing/deeper", ""},
   };
-  for (const auto& c : cases) {
-    Status s = checkSharePath(c.path);
-    if (c.want.empty()) {
-      EXPECT_TRUE(s) << c.path << ": " << s.error().message();
-    } else {
-      ASSERT_FALSE(s) << c.path;
-      EXPECT_EQ(s.error().message(), c.want);
-    }
-  }
+  for (const auto& c : cases) expectStatus(checkSharePath(c.path), c.want, c.path);
 }
 
 TEST(CheckSharePath, OtherResolutionErrorsAreReported) {
@@ -196,6 +189,7 @@ TEST(Patterns, WholeTextMatches) {
       {nfsClientName, "nfsClientName", {"*", "*.lan", "host-1.example"}, {"-x", "a:ro", "a b", "", "a_b"}},
       {serverName, "serverName", {"Files-1", "nas", std::string(15, 'a')}, {"a_b", std::string(16, 'a'), "a.b", ""}},
       {numericId, "numericId", {"0", "1001", "0042"}, {"", "1001$", "a1", "1e3", "+1", "-1", " 1", "1 "}},
+      {validPrincipal, "validPrincipal", {"ann", "@staff", "pc$", "@a.b", "@1a"}, {"@", "@@staff", "-x", "1001", "@100", "a/b", "", "+staff"}},
   };
   for (const auto& c : cases) {
     for (const auto& s : c.yes) EXPECT_TRUE(c.match(s)) << c.name << " " << s;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/expect_status.h"
+
 TEST(ShareChecks, PathsSambaWouldReadDifferently) {
   const struct {
     std::string path, want;  // want empty: allowed (as far as this check goes)
@@ -21,15 +23,7 @@ TEST(ShareChecks, PathsSambaWouldReadDifferently) {
       {"/srv/a b", ""}, {"/srv/a\tb", ""}, {"/srv/a\\b", ""}, {"/srv/a /b", ""}, {"/srv/caf\xc3\xa9", ""},
       {"/srv/a\xc2\xa0", ""},  // not white space to Samba's parser
   };
-  for (const auto& c : cases) {
-    Status s = checkPathText(c.path);
-    if (c.want.empty()) {
-      EXPECT_TRUE(s) << c.path << ": " << s.error().message();
-    } else {
-      ASSERT_FALSE(s) << c.path;
-      EXPECT_EQ(s.error().message(), c.want);
-    }
-  }
+  for (const auto& c : cases) expectStatus(checkPathText(c.path), c.want, c.path);
 }
 
 TEST(ShareChecks, NamesSambaWouldMerge) {
@@ -46,15 +40,7 @@ TEST(ShareChecks, NamesSambaWouldMerge) {
       {"media", "share names \"Media\" and \"media\" differ only in letter case"},  // not served yet, still taken
       {"globals", ""}, {"home", ""}, {"data2", ""},
   };
-  for (const auto& c : cases) {
-    Status st = checkShareNameFree(s, c.name);
-    if (c.want.empty()) {
-      EXPECT_TRUE(st) << c.name << ": " << st.error().message();
-    } else {
-      ASSERT_FALSE(st) << c.name;
-      EXPECT_EQ(st.error().message(), c.want);
-    }
-  }
+  for (const auto& c : cases) expectStatus(checkShareNameFree(s, c.name), c.want, c.name);
   // A share does not collide with itself.
   EXPECT_TRUE(checkShareNameFree(s, "data", &s.shares[0]));
 }
@@ -73,12 +59,6 @@ TEST(ShareChecks, StoredSambaSharesThatCollide) {
   for (const auto& c : cases) {
     fsSettings s;
     s.shares = c.shares;
-    Status st = checkSambaNames(s);
-    if (c.want.empty()) {
-      EXPECT_TRUE(st) << st.error().message();
-    } else {
-      ASSERT_FALSE(st);
-      EXPECT_EQ(st.error().message(), c.want);
-    }
+    expectStatus(checkSambaNames(s), c.want, s.shares.front().name);
   }
 }
