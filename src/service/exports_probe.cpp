@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "common/atomic_write.h"
+#include "common/fd.h"
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/process.h"
@@ -61,19 +62,22 @@ Result<ExportsProbe> probeExports(const std::string& text) {
   if (!isDir(kNfsState)) return fail("no NFS state folder " + std::string(kNfsState));
   if (!isDir(exportsDir)) return fail("no folder " + exportsDir);
 
-  const int self = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
-  if (self < 0) return fail(systemError("open /proc/self/ns/mnt", errno));
-  if (::unshare(CLONE_NEWNS) != 0) {
-    const int err = errno;
-    ::close(self);
-    return fail(systemError("private mount namespace", err));
-  }
+  // Entering a mount namespace resets the root and the working folder to
+  // the namespace's own: under a chroot that is another system's "/". Both
+  // are kept open to go back to them after the probe.
+  Fd self(::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC));
+  if (!self) return fail(systemError("open /proc/self/ns/mnt", errno));
+  Fd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!root) return fail(systemError("open /", errno));
+  Fd cwd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (::unshare(CLONE_NEWNS) != 0) return fail(systemError("private mount namespace", errno));
   Result<ExportsProbe> result = probeInside(text);
   // Back to the namespace the process started in; the private one, with
   // every mount made in it, goes away.
-  const bool back = ::setns(self, CLONE_NEWNS) == 0;
-  const int err = errno;
-  ::close(self);
-  if (!back) return fail(systemError("return to the mount namespace", err));
+  if (::setns(self.get(), CLONE_NEWNS) != 0) return fail(systemError("return to the mount namespace", errno));
+  if (::fchdir(root.get()) != 0 || ::chroot(".") != 0) return fail(systemError("return to the root folder", errno));
+  // A working folder that cannot be opened (removed, or closed to root by a
+  // network file system) leaves the process at its root.
+  if (cwd && ::fchdir(cwd.get()) != 0) return fail(systemError("return to the working folder", errno));
   return result;
 }

@@ -93,4 +93,21 @@ run_module check --deep
 expect_rc "deep check walks" 1
 expect_contains "the differing file" "fail share docs           1 of 2 files below differ from the settings: /srv/docs/sub/f.txt" "$OUT"
 expect_eq "the error" $'check: 1 failed\n' "$ERR"
+setfacl -x u:carl /srv/docs/sub/f.txt
+
+# Under a chroot (a system set up by debootstrap, a rescue shell), the exportfs
+# test in its private mount namespace must come back to the chroot, not to
+# the namespace's own root. Here the root outside has an empty /etc/brindle:
+# a check that lost its root fails.
+newroot=$(mktemp -d /run/newroot.XXXXXX)
+mount --rbind / "$newroot"
+mount -t tmpfs none /etc/brindle
+RC=0
+chroot "$newroot" "$MODULE" check >"$newroot$T/out" 2>"$newroot$T/err" || RC=$?
+_slurp OUT "$newroot$T/out"
+expect_rc "check under a chroot" 0
+expect_eq "under a chroot: only ok lines" "ok" "$(levels)"
+expect_contains "under a chroot: live exports compared" "exportfs -s exports it to every client with its options" "$OUT"
+umount /etc/brindle
+umount -R "$newroot"
 finish
