@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the module and its tests into build/ (or build-sanitize/ with
-# --sanitize: AddressSanitizer and UndefinedBehaviorSanitizer). The project's
-# own builds (development and CI) treat warnings as errors.
+# Builds the module and its tests into build/ with g++ (or build-sanitize/
+# with --sanitize: AddressSanitizer and UndefinedBehaviorSanitizer, built with
+# clang 16 so that CI builds the whole tree with both supported compilers).
+# The project's own builds (development and CI) treat warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build flags=(-DBRINDLE_WERROR=ON)
 if [ "${1:-}" = --sanitize ]; then
   dir=build-sanitize
-  flags+=(-DBRINDLE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  flags+=(-DBRINDLE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16)
 fi
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

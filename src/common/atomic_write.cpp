@@ -11,6 +11,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "common/fd.h"
 #include "common/files.h"
 
 namespace {
@@ -32,15 +33,15 @@ std::string randomSuffix() {
 
 // Closes and removes the temporary file unless it was moved into place.
 struct TempFile {
-  int fd = -1;
+  Fd fd;
   std::string path;
   ~TempFile() {
-    if (fd >= 0) ::close(fd);
+    fd.reset();
     if (!path.empty()) ::unlink(path.c_str());
   }
 };
 
-bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+bool isProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
@@ -76,7 +77,7 @@ Status removeStaleTemporaries(const std::vector<std::string>& dirs) {
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(d)) {
       const auto owner = temporaryOwner(entry->d_name);
-      if (owner && processGone(*owner)) stale.push_back(joinPath(dir, entry->d_name));
+      if (owner && isProcessGone(*owner)) stale.push_back(joinPath(dir, entry->d_name));
     }
     ::closedir(d);
     for (const std::string& path : stale) {
@@ -92,30 +93,20 @@ Status writeFileAtomic(const std::string& path, std::string_view content, mode_t
   TempFile tmp;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = joinPath(dir, temporaryName(tempPrefix, ::getpid(), randomSuffix()));
-    const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      tmp.fd = fd;
+    tmp.fd.reset(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (tmp.fd) {
       tmp.path = std::move(candidate);
       break;
     }
     if (errno != EEXIST) return fail(systemError("create temporary file in " + dir, errno));
   }
-  if (tmp.fd < 0) return fail(systemError("create temporary file in " + dir, EEXIST));
+  if (!tmp.fd) return fail(systemError("create temporary file in " + dir, EEXIST));
 
-  if (::fchmod(tmp.fd, mode) != 0) return fail(systemError("chmod " + tmp.path, errno));
-  size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(tmp.fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(systemError("write " + tmp.path, errno));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(tmp.fd) != 0) return fail(systemError("sync " + tmp.path, errno));
-  const int fd = tmp.fd;
-  tmp.fd = -1;
-  if (::close(fd) != 0) return fail(systemError("close " + tmp.path, errno));
+  if (::fchmod(tmp.fd.get(), mode) != 0) return fail(systemError("chmod " + tmp.path, errno));
+  if (auto s = writeAll(tmp.fd.get(), content, tmp.path); !s) return s;
+  if (::fsync(tmp.fd.get()) != 0) return fail(systemError("sync " + tmp.path, errno));
+  // A close error here can mean the data never reached the disk.
+  if (::close(tmp.fd.release()) != 0) return fail(systemError("close " + tmp.path, errno));
   if (existing == Existing::keep) {
     // A hard link never replaces an existing name: the target appears whole
     // or not at all, and one that exists already is left as it is.

@@ -7,37 +7,18 @@
 #include <cerrno>
 #include <vector>
 
+#include "common/fd.h"
+
 Result<std::string> readFile(const std::string& path) {
   // Opening without blocking and checking the status before reading keeps a
   // pipe or a device in the file's place from stalling the read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(systemError("open " + path, errno));
+  const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return fail(systemError("open " + path, errno));
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail(systemError("stat " + path, err));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    if (S_ISDIR(st.st_mode)) return fail(systemError("read " + path, EISDIR));
-    return fail(path + ": not a regular file");
-  }
-  std::string content;
-  char buf[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return fail(systemError("read " + path, err));
-    }
-    if (n == 0) break;
-    content.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return content;
+  if (::fstat(fd.get(), &st) != 0) return fail(systemError("stat " + path, errno));
+  if (S_ISDIR(st.st_mode)) return fail(systemError("read " + path, EISDIR));
+  if (!S_ISREG(st.st_mode)) return fail(path + ": not a regular file");
+  return readAll(fd.get(), path);
 }
 
 Status makeDirs(const std::string& path, mode_t mode) {

@@ -5,6 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+
+#include "common/fd.h"
+
 TEST(CleanPath, ResolvesLexically) {
   const struct {
     const char *in, *want;
@@ -55,4 +60,54 @@ TEST(CheckProtected, RefusesFilesOthersCanChange) {
   }
   ::unlink(file.c_str());
   ::rmdir(dir.c_str());
+}
+
+TEST(ReadFile, RegularFilesOnly) {
+  char tmpl[] = "/tmp/brindle-read.XXXXXX";
+  const std::string dir = ::mkdtemp(tmpl);
+  const std::string big(200000, 'x');  // more than one read
+  {
+    const Fd out(::open((dir + "/big").c_str(), O_WRONLY | O_CREAT, 0600));
+    ASSERT_TRUE(writeAll(out.get(), big, "big"));
+  }
+  ::close(::open((dir + "/empty").c_str(), O_WRONLY | O_CREAT, 0600));
+  ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  const struct {
+    std::string name;
+    std::string content;  // when read
+    std::string error;    // when refused
+    int code;
+  } cases[] = {
+      {"big", big, "", 0},
+      {"empty", "", "", 0},
+      {"missing", "", "open " + dir + "/missing: no such file or directory", ENOENT},
+      {"", "", "read " + dir + "/: is a directory", EISDIR},
+      {"fifo", "", dir + "/fifo: not a regular file", 0},  // refused without waiting for a writer
+  };
+  for (const auto& c : cases) {
+    const auto got = readFile(dir + "/" + c.name);
+    EXPECT_EQ(got ? *got : got.error().message(), c.error.empty() ? c.content : c.error) << c.name;
+    EXPECT_EQ(got ? 0 : got.error().code(), c.code) << c.name;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Fd, OwnsAndMoves) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  Fd r(fds[0]);
+  Fd w(fds[1]);
+  Fd moved = std::move(w);
+  EXPECT_FALSE(w.valid());
+  ASSERT_TRUE(writeAll(moved.get(), "through the pipe", "pipe"));
+  moved.reset();  // the reader sees the end
+  const auto got = readAll(r.get(), "pipe");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, "through the pipe");
+  const int raw = r.release();
+  EXPECT_FALSE(r);
+  EXPECT_EQ(::close(raw), 0) << "release gives the descriptor up without closing it";
+  const auto bad = writeAll(raw, "x", "closed pipe");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().message(), "write closed pipe: bad file descriptor");
 }

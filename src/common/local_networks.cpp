@@ -4,6 +4,7 @@
 #include <iostream>
 #include <set>
 
+#include "common/lines.h"
 #include "common/network.h"
 #include "common/process.h"
 #include "common/utf8.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr size_t kMaxLine = 64 * 1024;
 
 // Interfaces of containers, bridges and tunnels do not count as local networks.
-bool ignoredInterface(std::string_view name) {
+bool isIgnoredInterface(std::string_view name) {
   for (std::string_view prefix : {"docker", "br-", "veth", "lxcbr", "wg"}) {
     if (name.starts_with(prefix)) return true;
   }
@@ -22,7 +23,7 @@ bool ignoredInterface(std::string_view name) {
 
 void addNetwork(std::string_view line, std::set<std::string>& networks) {
   const std::vector<std::string> fields = splitFields(line);
-  if (fields.size() < 4 || fields[2] != "inet" || ignoredInterface(fields[1])) return;
+  if (fields.size() < 4 || fields[2] != "inet" || isIgnoredInterface(fields[1])) return;
   auto prefix = parsePrefix(fields[3]);
   if (!prefix || !prefix->address.v4) return;
   networks.insert(maskedPrefixText(*prefix));
@@ -30,7 +31,7 @@ void addNetwork(std::string_view line, std::set<std::string>& networks) {
 
 // std::cin over stdio reports a failed read as a plain end of input; the
 // stdio error flag tells the two apart.
-bool readFailed(std::istream& input) {
+bool hasInputError(std::istream& input) {
   if (input.bad()) return true;
   return input.rdbuf() == std::cin.rdbuf() && std::ferror(stdin) != 0;
 }
@@ -39,12 +40,9 @@ bool readFailed(std::istream& input) {
 
 Result<std::vector<std::string>> filterLocalNetworks(std::string_view text) {
   std::set<std::string> networks;
-  while (!text.empty()) {
-    const size_t lf = text.find('\n');
-    const std::string_view line = text.substr(0, lf);
+  for (const std::string& line : splitLines(text)) {
     if (line.size() > kMaxLine) return fail("read local networks: line longer than 65536 bytes");
     addNetwork(line, networks);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
   }
   return std::vector<std::string>(networks.begin(), networks.end());
 }
@@ -56,7 +54,7 @@ Status localNetworks(std::istream& input, std::ostream& output) {
     input.read(buf, sizeof buf);
     text.append(buf, static_cast<size_t>(input.gcount()));
   }
-  if (readFailed(input)) return fail("read local networks: input error");
+  if (hasInputError(input)) return fail("read local networks: input error");
   auto networks = filterLocalNetworks(text);
   if (!networks) return fail(networks.error());
   for (const std::string& network : *networks) {

@@ -10,20 +10,6 @@
 #include "common/files.h"
 #include "common/paths.h"
 
-ModuleLock& ModuleLock::operator=(ModuleLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-void ModuleLock::release() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
 namespace {
 
 // Anyone who can open the lock file can hold a lock on it and stall every
@@ -57,12 +43,11 @@ Result<ModuleLock> fsLock() {
   if (::geteuid() != 0) return fail("this action must be run as root");
   if (auto s = makeDirs(paths::kLockDir, 0755); !s) return fail(s.error());
   if (auto s = checkLockFolder(); !s) return fail(s.error());
-  const int fd = ::open(paths::kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-  if (fd < 0) return fail(systemError(std::string("open ") + paths::kLockFile, errno));
-  ModuleLock lock(fd);
-  if (auto s = checkLockFile(fd); !s) return fail(s.error());
-  while (::flock(fd, LOCK_EX) != 0) {
+  Fd fd(::open(paths::kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+  if (!fd) return fail(systemError(std::string("open ") + paths::kLockFile, errno));
+  if (auto s = checkLockFile(fd.get()); !s) return fail(s.error());
+  while (::flock(fd.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return fail(systemError(std::string("lock ") + paths::kLockFile, errno));
   }
-  return lock;
+  return ModuleLock(std::move(fd));
 }

@@ -2,21 +2,18 @@
 // released when the holder goes out of scope.
 #pragma once
 
+#include <utility>
+
 #include "common/error.h"
+#include "common/fd.h"
 
 class ModuleLock {
  public:
   ModuleLock() = default;
-  explicit ModuleLock(int fd) : fd_(fd) {}
-  ModuleLock(ModuleLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  ModuleLock& operator=(ModuleLock&& other) noexcept;
-  ModuleLock(const ModuleLock&) = delete;
-  ModuleLock& operator=(const ModuleLock&) = delete;
-  ~ModuleLock() { release(); }
-  void release();
+  explicit ModuleLock(Fd fd) : fd_(std::move(fd)) {}
 
  private:
-  int fd_ = -1;
+  Fd fd_;  // the lock lasts as long as the open file
 };
 
 // Demands root, creates the lock directory and waits for the lock.

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "common/network.h"
-#include "generate/includes.h"
+#include "generate/smb_conf_includes.h"
 #include "common/local_networks.h"
 
 Status run(const std::vector<std::string>& words) {

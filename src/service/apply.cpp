@@ -13,7 +13,7 @@
 #include "common/quote.h"
 #include "generate/acls.h"
 #include "generate/firewall.h"
-#include "generate/includes.h"
+#include "generate/smb_conf_includes.h"
 #include "generate/nfs.h"
 #include "generate/samba.h"
 #include "service/samba_modules.h"

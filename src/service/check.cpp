@@ -19,7 +19,7 @@
 #include "common/utf8.h"
 #include "generate/acl_entries.h"
 #include "generate/firewall.h"
-#include "generate/includes.h"
+#include "generate/smb_conf_includes.h"
 #include "generate/nfs.h"
 #include "generate/samba.h"
 #include "service/check_disk.h"

@@ -5,13 +5,14 @@
 
 #include "common/atomic_write.h"
 #include "common/files.h"
+#include "common/lines.h"
 #include "common/utf8.h"
 
 namespace {
 
 constexpr std::string_view kHeader = "# Managed by brindle-fileserver\n";
 
-bool listed(KeyList keys, std::string_view key) {
+bool isListed(KeyList keys, std::string_view key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
@@ -28,14 +29,12 @@ Result<Values> readFields(const std::string& path, KeyList keys) {
     return fail(content.error());
   }
   Values values;
-  std::string_view rest = *content;
-  while (true) {
-    const size_t nl = rest.find('\n');
-    const std::string line = trimSpace(rest.substr(0, nl));
+  for (const std::string& raw : splitLines(*content)) {
+    const std::string line = trimSpace(raw);
     const size_t eq = line.find('=');
     if (eq != std::string::npos) {
       std::string_view key = std::string_view(line).substr(0, eq);
-      if (listed(keys, key)) {
+      if (isListed(keys, key)) {
         std::string value = trimSpace(std::string_view(line).substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
           value = value.substr(1, value.size() - 2);
@@ -44,8 +43,6 @@ Result<Values> readFields(const std::string& path, KeyList keys) {
         values.insert_or_assign(std::string(key), std::move(value));
       }
     }
-    if (nl == std::string_view::npos) break;
-    rest.remove_prefix(nl + 1);
   }
   return values;
 }

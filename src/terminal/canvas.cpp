@@ -6,14 +6,14 @@
 #include "terminal/term.h"
 #include "terminal/text_fit.h"
 
-palette basicPalette() { return {"37;40", "37;44", "37;40", "37;40", "1;96;40", "30;106", "30;40"}; }
+Palette basicPalette() { return {"37;40", "37;44", "37;40", "37;40", "1;96;40", "30;106", "30;40"}; }
 
-palette extendedPalette() {
+Palette extendedPalette() {
   return {"38;5;252;48;5;234", "38;5;252;48;5;236", "38;5;250;48;5;235", "38;5;250;48;5;234",
           "38;5;115;48;5;236", "38;5;233;48;5;115", "38;5;232;48;5;232"};
 }
 
-palette currentPalette() {
+Palette currentPalette() {
   if (env("TERM").find("256color") != std::string::npos || env("COLORTERM") == "truecolor") return extendedPalette();
   return basicPalette();
 }
@@ -25,7 +25,7 @@ deskCanvas newCanvas(int w, int h, bool colour) {
   c.w = w;
   c.h = h;
   c.colour = colour;
-  palette p = currentPalette();
+  Palette p = currentPalette();
   c.bg = std::move(p.bg);
   c.panel = std::move(p.panel);
   c.rail = std::move(p.rail);
@@ -124,7 +124,7 @@ void deskCanvas::field(int x, int y, int width, std::u32string_view text, int cu
 
 void deskCanvas::box(int x, int y, int bw, int bh, std::string_view title) {
   if (bw < 3 || bh < 3) return;
-  const glyphSet g = glyphs();
+  const GlyphSet g = glyphs();
   const bool ascii = g.horizontal == "-";
   const std::string tl = ascii ? "+" : "\u256D", tr = ascii ? "+" : "\u256E";
   const std::string bl = ascii ? "+" : "\u2570", br = ascii ? "+" : "\u256F";

@@ -24,7 +24,7 @@ struct cell {
 };
 
 // SGR parameters (without ESC [ and m) for each style role.
-struct palette {
+struct Palette {
   std::string bg;        // canvas background
   std::string panel;     // box interior, list rows, message lines, input field
   std::string rail;      // the two header rows
@@ -33,11 +33,11 @@ struct palette {
   std::string selected;  // highlighted list row, selected button, input cursor cell
   std::string shadow;    // box shadow
 };
-palette basicPalette();
-palette extendedPalette();
+Palette basicPalette();
+Palette extendedPalette();
 // The extended palette when TERM contains "256color" or COLORTERM is
 // "truecolor", else the basic one.
-palette currentPalette();
+Palette currentPalette();
 
 struct deskCanvas {
   int w = 0;

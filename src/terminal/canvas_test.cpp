@@ -31,7 +31,7 @@ TEST(Canvas, PaletteFromTheEnvironment) {
   for (const auto& c : cases) {
     EnvScope e({{"TERM", c.term}, {"COLORTERM", c.colorterm}});
     const deskCanvas d = newCanvas(2, 2, false);
-    const palette want = c.extended ? extendedPalette() : basicPalette();
+    const Palette want = c.extended ? extendedPalette() : basicPalette();
     EXPECT_EQ(d.panel, want.panel) << c.term.value_or("-");
     EXPECT_EQ(d.selected, want.selected);
     EXPECT_EQ(d.shadow, want.shadow);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "terminal/text_fit.h"
 
 namespace {
 
@@ -13,11 +12,7 @@ constexpr std::array<std::string_view, 2> kButtons = {"No", "Yes"};
 
 void ConfirmView::draw(deskCanvas& c, int, int H) {
   const int cw = c.w;
-  int row = 4;
-  for (const std::string& line : wrap(message_, std::max(cw - 12, 1))) {
-    if (row >= H - 7) break;
-    c.put(4, row++, fit(line, cw - 9), c.panel);
-  }
+  drawMessage(c, message_, H - 7);
   // Centred on the two labels joined by three spaces.
   int x = std::max((cw - 8) / 2, 4);
   for (int i = 0; i < static_cast<int>(kButtons.size()); ++i) {
@@ -35,7 +30,7 @@ bool ConfirmView::handleKey(const KeyRead& k) {
   } else if (key == "\r" || key == "\n") {
     yes_ = selected_ == 1;
     return true;
-  } else if (key == "\033" || key == "q" || key == "\x03" || key == "f10") {
+  } else if (isClosingKey(k)) {
     yes_ = false;
     return true;
   }

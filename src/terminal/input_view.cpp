@@ -16,24 +16,17 @@ InputView::InputView(std::string_view title, std::string_view message, std::stri
 void InputView::insert(char32_t ch) { text_.insert(static_cast<size_t>(cursor_++), 1, ch); }
 
 void InputView::draw(deskCanvas& c, int, int H) {
-  const int cw = c.w;
-  int row = 4;
-  for (const std::string& line : wrap(message_, std::max(cw - 12, 1))) {
-    if (row >= H - 9) break;
-    c.put(4, row++, fit(line, cw - 9), c.panel);
-  }
+  const int row = drawMessage(c, message_, H - 9);
   // One empty row between the message and the field.
-  c.field(4, row + 1, std::max(cw - 9, 1), text_, cursor_);
+  c.field(4, row + 1, std::max(c.w - 9, 1), text_, cursor_);
 }
 
-bool InputView::closingKey(const KeyRead& k) const {
-  return k.ended || k.key == "\033" || k.key == "\x03" || k.key == "f10";
-}
+bool InputView::isClosingKey(const KeyRead& k) const { return ::isClosingKey(k, LetterQ::typed); }
 
 bool InputView::handleKey(const KeyRead& k) {
   const std::string& key = k.key;
   const int len = static_cast<int>(text_.size());
-  if (k.ended || key == "\033" || key == "\x03" || key == "f10") {
+  if (isClosingKey(k)) {
     result_ = {"", false};
     return true;
   }

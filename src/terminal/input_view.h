@@ -34,7 +34,7 @@ class InputView : public View {
   bool handleKey(const KeyRead& k) override;
   void pasteKey(const KeyRead& k) override;
   // "q" is a letter here and never closes the view; the end of input does.
-  bool closingKey(const KeyRead& k) const override;
+  bool isClosingKey(const KeyRead& k) const override;
   void opened() override;
   void closed() override;
 

@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr int kKeyWaitMs = 120;
-// Long enough for the bytes of one key press to arrive together, short enough
-// that a lone Escape feels immediate.
-constexpr int kSequenceWaitMs = 25;
 constexpr int kMaxSequenceBytes = 16;
 
 enum class ByteRead { Got, None, Ended };
@@ -54,7 +50,7 @@ size_t sequenceLength(unsigned char lead) {
 }
 
 // The sequence goes on after `b`, the byte just appended to `s`.
-bool sequenceContinues(const std::string& s, unsigned char b) {
+bool isSequenceUnfinished(const std::string& s, unsigned char b) {
   if (s.size() == 2) return b == '[' || b == 'O';
   if (s == "\033[[") return true;  // the Linux console's function-key prefix
   return b < 0x40 || b > 0x7E;     // parameter and intermediate bytes
@@ -77,8 +73,8 @@ std::string decodeKey(std::string_view seq) {
   return std::string(seq);
 }
 
-KeyRead readKey() {
-  if (pendingByte < 0 && !readable(kKeyWaitMs)) return {};
+KeyRead readKey(KeyWaits waits) {
+  if (pendingByte < 0 && !readable(waits.keyMs)) return {};
   unsigned char b;
   switch (readByte(b)) {
     case ByteRead::Got:
@@ -95,7 +91,7 @@ KeyRead readKey() {
     // not swallow the keys typed after it. A byte that does not continue the
     // character is kept for the next key.
     const size_t len = sequenceLength(b);
-    while (s.size() < len && nextByte(kSequenceWaitMs, b)) {
+    while (s.size() < len && nextByte(waits.sequenceMs, b)) {
       if ((b & 0xC0) != 0x80) {
         pendingByte = b;
         break;
@@ -106,9 +102,9 @@ KeyRead readKey() {
   }
   if (b != 0x1B) return {s, false};
   for (int i = 0; i < kMaxSequenceBytes; ++i) {
-    if (!nextByte(kSequenceWaitMs, b)) break;
+    if (!nextByte(waits.sequenceMs, b)) break;
     s.push_back(static_cast<char>(b));
-    if (!sequenceContinues(s, b)) break;
+    if (!isSequenceUnfinished(s, b)) break;
   }
   return {decodeKey(s), false};
 }

@@ -20,11 +20,19 @@ struct KeyRead {
   bool ended = false;
 };
 
+// How long readKey() waits for a key, and for each further byte of one key.
+struct KeyWaits {
+  int keyMs = 120;
+  // Long enough for the bytes of one key press to arrive together, short
+  // enough that a lone Escape feels immediate.
+  int sequenceMs = 25;
+};
+
 // Waits at most 120 ms for a key and reads it. The bytes of an escape
 // sequence or of a UTF-8 character are collected with at most 25 ms between
 // them, at most 16 after the ESC; a byte that cannot continue a UTF-8
-// character is kept for the next call.
-KeyRead readKey();
+// character is kept for the next call. Tests may lengthen the waits.
+KeyRead readKey(KeyWaits waits = {});
 // The key string of readKey().
 std::string key();
 

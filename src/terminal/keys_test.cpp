@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -15,43 +23,81 @@ using Clock = std::chrono::steady_clock;
 
 TEST(DecodeKey, NamesAndPassThrough) {
   const struct {
-    std::string seq, want;
-  } cases[] = {
-      {"\033[A", "up"},        {"\033OA", "up"},          {"\033[B", "down"},       {"\033OB", "down"},
-      {"\033[C", "right"},     {"\033OC", "right"},       {"\033[D", "left"},       {"\033OD", "left"},
-      {"\033[H", "home"},      {"\033OH", "home"},        {"\033[1~", "home"},      {"\033[7~", "home"},
-      {"\033[F", "end"},       {"\033OF", "end"},         {"\033[4~", "end"},       {"\033[8~", "end"},
-      {"\033OP", "f1"},        {"\033[11~", "f1"},        {"\033[[A", "f1"},        {"\033[20~", "f9"},
-      {"\033[21~", "f10"},
-      // Everything else comes back as received.
-      {"\033", "\033"},        {"\033[[B", "\033[[B"},    {"\033[Z", "\033[Z"},     {"\033[3~", "\033[3~"},
-      {"\033[5~", "\033[5~"},  {"\033[200~", "\033[200~"}, {"\033[201~", "\033[201~"}, {"\033[1;5A", "\033[1;5A"},
-      {"\033x", "\033x"},      {"\033[2~", "\033[2~"},    {"\033[A ", "\033[A "},
+    std::string name;
+    std::vector<std::string> seqs;
+  } named[] = {
+      {"up", {"\033[A", "\033OA"}},
+      {"down", {"\033[B", "\033OB"}},
+      {"right", {"\033[C", "\033OC"}},
+      {"left", {"\033[D", "\033OD"}},
+      {"home", {"\033[H", "\033OH", "\033[1~", "\033[7~"}},
+      {"end", {"\033[F", "\033OF", "\033[4~", "\033[8~"}},
+      {"f1", {"\033OP", "\033[11~", "\033[[A"}},
+      {"f9", {"\033[20~"}},
+      {"f10", {"\033[21~"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(decodeKey(c.seq), c.want) << testing::PrintToString(c.seq);
+  for (const auto& n : named) {
+    for (const std::string& seq : n.seqs) EXPECT_EQ(decodeKey(seq), n.name) << testing::PrintToString(seq);
+  }
+  // Everything else comes back as received.
+  for (const std::string seq : {"\033", "\033[[B", "\033[Z", "\033[3~", "\033[5~", "\033[200~", "\033[201~",
+                                "\033[1;5A", "\033x", "\033[2~", "\033[A "}) {
+    EXPECT_EQ(decodeKey(seq), seq) << testing::PrintToString(seq);
+  }
 }
 
-// Feeds timed chunks into a pipe on standard input and collects the keys.
+// One write into a pipe on standard input: once the reader has returned
+// `afterKeys` keys, and with `midKey` once it has also taken every byte
+// written so far and sleeps waiting for the rest of a key. Conditions, not
+// pauses, order the writes against the reads.
 struct Chunk {
-  std::chrono::milliseconds delay;
   std::string bytes;
+  size_t afterKeys = 0;
+  bool midKey = false;
 };
 
+// Whether thread `tid` of this process is asleep (in its wait for input).
+bool asleep(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t paren = text.rfind(") ");
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'S';
+}
+
+size_t unread(int fd) {
+  int n = 0;
+  return ::ioctl(fd, FIONREAD, &n) == 0 ? static_cast<size_t>(n) : 0;
+}
+
+// Polls `ready` until it holds or the deadline passes.
+void waitFor(const std::function<bool()>& ready, Clock::time_point deadline) {
+  while (!ready() && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+}
+
+// Feeds the chunks and collects up to `want` keys. A feed with a key split
+// across writes is read with a sequence wait long enough that no scheduling
+// delay can split it; a feed that needs the wait to run out uses the real one.
 std::vector<KeyRead> readKeys(const std::vector<Chunk>& feed, bool closeAfter, size_t want) {
   Pipe p;
   FdSwap in(STDIN_FILENO, p.r);
+  const bool split = std::any_of(feed.begin(), feed.end(), [](const Chunk& c) { return c.midKey; });
+  const KeyWaits waits = split ? KeyWaits{.sequenceMs = 10000} : KeyWaits{};
+  const pid_t reader = ::gettid();
+  const auto deadline = Clock::now() + 5s;
+  std::atomic<size_t> returned = 0;
   std::jthread writer([&] {
     for (const Chunk& c : feed) {
-      std::this_thread::sleep_for(c.delay);
+      waitFor([&] { return returned >= c.afterKeys; }, deadline);
+      if (c.midKey) waitFor([&] { return unread(p.r) == 0 && asleep(reader); }, deadline);
       p.write(c.bytes);
     }
     if (closeAfter) p.closeWrite();
   });
   std::vector<KeyRead> keys;
-  const auto deadline = Clock::now() + 3s;
   while (keys.size() < want && Clock::now() < deadline) {
-    KeyRead k = readKey();
+    KeyRead k = readKey(waits);
     if (!k.key.empty()) keys.push_back(std::move(k));
+    returned = keys.size();
   }
   return keys;
 }
@@ -68,29 +114,29 @@ TEST(Key, SequencesFromAPipe) {
     std::vector<Chunk> feed;
     std::vector<std::string> want;
   } cases[] = {
-      {"lone escape then a letter", {{0ms, "\033"}, {80ms, "x"}}, {"\033", "x"}},
-      {"alt x", {{0ms, "\033x"}}, {"\033x"}},
-      {"arrow", {{0ms, "\033[A"}}, {"up"}},
-      {"bytes of one key arriving apart", {{0ms, "\033["}, {10ms, "B"}}, {"down"}},
-      {"ss3 f1", {{0ms, "\033OP"}}, {"f1"}},
-      {"console f1", {{0ms, "\033[[A"}}, {"f1"}},
-      {"console prefix unknown", {{0ms, "\033[[B"}}, {"\033[[B"}},
-      {"paste marker is one key", {{0ms, "\033[200~ab"}}, {"\033[200~", "a", "b"}},
-      {"modifier parameters", {{0ms, "\033[1;5A"}}, {"\033[1;5A"}},
+      {"lone escape then a letter", {{"\033"}, {"x", 1}}, {"\033", "x"}},
+      {"alt x", {{"\033x"}}, {"\033x"}},
+      {"arrow", {{"\033[A"}}, {"up"}},
+      {"bytes of one key arriving apart", {{"\033["}, {"B", 0, true}}, {"down"}},
+      {"ss3 f1", {{"\033OP"}}, {"f1"}},
+      {"console f1", {{"\033[[A"}}, {"f1"}},
+      {"console prefix unknown", {{"\033[[B"}}, {"\033[[B"}},
+      {"paste marker is one key", {{"\033[200~ab"}}, {"\033[200~", "a", "b"}},
+      {"modifier parameters", {{"\033[1;5A"}}, {"\033[1;5A"}},
       {"cut after sixteen bytes",
-       {{0ms, "\033[012345678901234" "56A"}},
+       {{"\033[012345678901234" "56A"}},
        {"\033[012345678901234", "5", "6", "A"}},
-      {"utf-8", {{0ms, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"}}, {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}},
-      {"utf-8 bytes arriving apart", {{0ms, "\xC3"}, {10ms, "\xA9"}}, {"\xC3\xA9"}},
-      {"stray continuation byte", {{0ms, "\xA9z"}}, {"\xA9", "z"}},
+      {"utf-8", {{"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"}}, {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}},
+      {"utf-8 bytes arriving apart", {{"\xC3"}, {"\xA9", 0, true}}, {"\xC3\xA9"}},
+      {"stray continuation byte", {{"\xA9z"}}, {"\xA9", "z"}},
       // A lead byte without its continuation bytes ends at the next byte that
       // cannot continue it, which is kept for the next key.
-      {"latin-1 letter then enter", {{0ms, "\xE9\r"}}, {"\xE9", "\r"}},
-      {"four-byte lead then escape", {{0ms, "\xF0\033"}, {80ms, "x"}}, {"\xF0", "\033", "x"}},
-      {"cut character then an arrow", {{0ms, "\xE2\x82\033[A"}}, {"\xE2\x82", "up"}},
-      {"8-bit meta byte", {{0ms, "\xE1" "a\xFF" "b"}}, {"\xE1", "a", "\xFF", "b"}},
-      {"lead byte and nothing after it", {{0ms, "\xC3"}, {80ms, "\x03"}}, {"\xC3", "\x03"}},
-      {"control bytes", {{0ms, "\r\x03\x7f\t"}}, {"\r", "\x03", "\x7f", "\t"}},
+      {"latin-1 letter then enter", {{"\xE9\r"}}, {"\xE9", "\r"}},
+      {"four-byte lead then escape", {{"\xF0\033"}, {"x", 2}}, {"\xF0", "\033", "x"}},
+      {"cut character then an arrow", {{"\xE2\x82\033[A"}}, {"\xE2\x82", "up"}},
+      {"8-bit meta byte", {{"\xE1" "a\xFF" "b"}}, {"\xE1", "a", "\xFF", "b"}},
+      {"lead byte and nothing after it", {{"\xC3"}, {"\x03", 1}}, {"\xC3", "\x03"}},
+      {"control bytes", {{"\r\x03\x7f\t"}}, {"\r", "\x03", "\x7f", "\t"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(names(readKeys(c.feed, false, c.want.size())), c.want) << c.name;
@@ -98,7 +144,7 @@ TEST(Key, SequencesFromAPipe) {
 }
 
 TEST(Key, EndOfInputIsQEveryTime) {
-  const auto keys = readKeys({{0ms, "q"}}, true, 3);
+  const auto keys = readKeys({{"q"}}, true, 3);
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_EQ(keys[0].key, "q");
   EXPECT_FALSE(keys[0].ended) << "a typed q is a letter";
@@ -108,36 +154,29 @@ TEST(Key, EndOfInputIsQEveryTime) {
   }
 }
 
-TEST(Key, EscapeIsReportedAfterTheSequenceWait) {
-  Pipe p;
-  FdSwap in(STDIN_FILENO, p.r);
-  p.write("\033");
-  const auto start = Clock::now();
-  EXPECT_EQ(key(), "\033");
-  const auto took = Clock::now() - start;
-  EXPECT_GE(took, 24ms);
-  EXPECT_LT(took, 110ms);
-}
-
-TEST(Key, StrayByteIsReportedAfterTheSequenceWait) {
-  Pipe p;
-  FdSwap in(STDIN_FILENO, p.r);
-  p.write("\xF0");
-  const auto start = Clock::now();
-  EXPECT_EQ(key(), "\xF0");
-  EXPECT_LT(Clock::now() - start, 110ms) << "not waiting for bytes that never come";
-}
-
-TEST(Key, NothingWithinTheWaitIsEmpty) {
-  Pipe p;
-  FdSwap in(STDIN_FILENO, p.r);
-  const auto start = Clock::now();
-  const KeyRead k = readKey();
-  const auto took = Clock::now() - start;
-  EXPECT_EQ(k.key, "");
-  EXPECT_FALSE(k.ended);
-  EXPECT_GE(took, 119ms);
-  EXPECT_LT(took, 300ms);
+TEST(Key, WaitsWithNothingMoreToCome) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string want;
+    std::chrono::milliseconds atLeast, below;
+  } cases[] = {
+      {"escape is reported after the sequence wait", "\033", "\033", 24ms, 110ms},
+      {"stray byte: not waiting for bytes that never come", "\xF0", "\xF0", 0ms, 110ms},
+      {"nothing within the key wait is no key", "", "", 119ms, 300ms},
+  };
+  for (const auto& c : cases) {
+    Pipe p;
+    FdSwap in(STDIN_FILENO, p.r);
+    p.write(c.bytes);
+    const auto start = Clock::now();
+    const KeyRead k = readKey();
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(k.key, c.want) << c.name;
+    EXPECT_FALSE(k.ended) << c.name;
+    EXPECT_GE(took, c.atLeast) << c.name;
+    EXPECT_LT(took, c.below) << c.name;
+  }
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ bool ListView::handleKey(const KeyRead& k) {
   } else if (key == "\r" || key == "\n") {
     if (!entries().empty()) result_ = {entries()[static_cast<size_t>(selected_)].value, true};
     return true;
-  } else if (key == "\033" || key == "q" || key == "\x03" || key == "f10") {
+  } else if (isClosingKey(k)) {
     return true;
   }
   return false;
@@ -67,7 +67,7 @@ Result<DialogResult> nativeDialog(std::stop_token ctx, std::string_view title, s
 
 Status textDialog(std::stop_token ctx, std::string_view title, std::string_view text) {
   std::vector<choice> items;
-  for (std::string& line : splitLines(text)) items.push_back({std::to_string(items.size()), std::move(line)});
+  for (std::string& line : displayLines(text)) items.push_back({std::to_string(items.size()), std::move(line)});
   auto r = nativeDialog(std::move(ctx), title, "", items, true);
   if (!r) return std::unexpected(r.error());
   return ok();

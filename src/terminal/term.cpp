@@ -177,10 +177,10 @@ bool colourEnabled() {
   return true;
 }
 
-glyphSet lineGlyphs() { return {"\u2500", "\u2502", "\u25B8"}; }
-glyphSet asciiGlyphs() { return {"-", "|", ">"}; }
+GlyphSet lineGlyphs() { return {"\u2500", "\u2502", "\u25B8"}; }
+GlyphSet asciiGlyphs() { return {"-", "|", ">"}; }
 
-glyphSet glyphs() {
+GlyphSet glyphs() {
   if (env("BRINDLE_ASCII") == "1") return asciiGlyphs();
   std::string locale = env("LC_ALL");
   if (locale.empty()) locale = env("LC_CTYPE");

@@ -53,15 +53,15 @@ bool colourEnabled();
 
 // The glyphs that draw lines and markers. The ASCII set has horizontal "-"
 // and marker ">", which is how consumers tell the sets apart.
-struct glyphSet {
+struct GlyphSet {
   std::string horizontal;
   std::string vertical;
   std::string marker;
 };
-glyphSet lineGlyphs();
-glyphSet asciiGlyphs();
+GlyphSet lineGlyphs();
+GlyphSet asciiGlyphs();
 // The line set for a UTF-8 locale, unless BRINDLE_ASCII is "1".
-glyphSet glyphs();
+GlyphSet glyphs();
 
 // Writes all of `data` to standard output with as few write calls as the
 // descriptor allows (one, normally); a non-blocking terminal is waited for

@@ -66,7 +66,7 @@ TEST(Glyphs, LocaleAndAsciiSwitch) {
   };
   for (const auto& c : cases) {
     EnvScope e({{"BRINDLE_ASCII", c.ascii}, {"LC_ALL", c.lcAll}, {"LC_CTYPE", c.lcCtype}, {"LANG", c.lang}});
-    const glyphSet g = glyphs();
+    const GlyphSet g = glyphs();
     EXPECT_EQ(g.marker, c.marker) << c.lang.value_or("-") << " " << c.lcAll.value_or("-");
     if (c.marker == ">") {
       EXPECT_EQ(g.horizontal, "-");
@@ -110,25 +110,23 @@ TEST(Readable, DataEndAndTimeout) {
 TEST(NativeTerm, EnterFailuresChangeNothing) {
   Pty t;
   Pipe p;
-  {
-    FdSwap out(STDOUT_FILENO, p.w);
-    FdSwap in(STDIN_FILENO, t.slave);
+  const struct {
+    int out, in;
+    const char* message;
+    bool notTty;  // the error carries the cause ENOTTY
+  } cases[] = {
+      {p.w, t.slave, "standard output must be a terminal", false},
+      {t.slave, p.r, "a terminal is required: inappropriate ioctl for device", true},
+  };
+  for (const auto& c : cases) {
+    FdSwap out(STDOUT_FILENO, c.out);
+    FdSwap in(STDIN_FILENO, c.in);
     nativeTerm term;
     const Status s = term.enter();
     ASSERT_FALSE(s);
-    EXPECT_EQ(s.error().message(), "standard output must be a terminal");
-    EXPECT_EQ(s.error().cause(), nullptr);
-    EXPECT_FALSE(term.raw);
-  }
-  {
-    FdSwap out(STDOUT_FILENO, t.slave);
-    FdSwap in(STDIN_FILENO, p.r);
-    nativeTerm term;
-    const Status s = term.enter();
-    ASSERT_FALSE(s);
-    EXPECT_EQ(s.error().message(), "a terminal is required: inappropriate ioctl for device");
-    ASSERT_NE(s.error().cause(), nullptr);
-    EXPECT_TRUE(s.error().is(ENOTTY));
+    EXPECT_EQ(s.error().message(), c.message);
+    EXPECT_EQ(s.error().cause() != nullptr, c.notTty) << c.message;
+    EXPECT_EQ(s.error().is(ENOTTY), c.notTty) << c.message;
     EXPECT_FALSE(term.raw);
   }
   EXPECT_EQ(t.drain(), "") << "nothing written on failure";

@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include "common/lines.h"
 #include "common/utf8.h"
 
 namespace {
@@ -65,16 +66,13 @@ std::string fit(std::string_view s, int n) {
   return encodeUtf8(points);
 }
 
-std::vector<std::string> splitLines(std::string_view s) {
-  std::vector<std::string> lines(1);
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\n') {
-      lines.emplace_back();
-    } else if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
-      continue;
-    } else {
-      lines.back().push_back(s[i]);
-    }
+std::vector<std::string> displayLines(std::string_view s) {
+  const std::vector<std::string_view> parts = splitLinesExactly(s);
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string_view line = parts[i];
+    if (i + 1 < parts.size() && line.ends_with('\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
   }
   return lines;
 }
@@ -82,7 +80,7 @@ std::vector<std::string> splitLines(std::string_view s) {
 std::vector<std::string> wrap(std::string_view s, int width) {
   std::vector<std::string> lines;
   if (width <= 0) return lines;
-  for (const std::string& paragraph : splitLines(s)) {
+  for (const std::string& paragraph : displayLines(s)) {
     std::u32string line;
     int lineWidth = 0;
     for (const std::string& w : splitFields(clean(paragraph))) {

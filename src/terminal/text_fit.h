@@ -21,7 +21,7 @@ std::string clean(std::string_view s);
 
 // `s` split into lines at LF, with CR LF taken as LF; an empty text gives one
 // empty line and a final LF a final empty line.
-std::vector<std::string> splitLines(std::string_view s);
+std::vector<std::string> displayLines(std::string_view s);
 
 // `s` cleaned and made exactly `n` cells wide: padded with spaces, or cut with
 // ".." at the end (just cut when `n` is 1 or 2; a wide character that would

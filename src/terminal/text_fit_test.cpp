@@ -89,10 +89,10 @@ TEST(Wrap, Lines) {
   for (const auto& c : cases) EXPECT_EQ(wrap(c.in, c.width), c.want) << testing::PrintToString(c.in) << " at " << c.width;
 }
 
-TEST(SplitLines, CrLfAndTrailingBreak) {
-  EXPECT_EQ(splitLines(""), Lines{""});
-  EXPECT_EQ(splitLines("a\r\nb\n"), (Lines{"a", "b", ""}));
-  EXPECT_EQ(splitLines("a\rb\r\r\n"), (Lines{"a\rb\r", ""}));
+TEST(DisplayLines, CrLfAndTrailingBreak) {
+  EXPECT_EQ(displayLines(""), Lines{""});
+  EXPECT_EQ(displayLines("a\r\nb\n"), (Lines{"a", "b", ""}));
+  EXPECT_EQ(displayLines("a\rb\r\r\n"), (Lines{"a\rb\r", ""}));
 }
 
 }  // namespace

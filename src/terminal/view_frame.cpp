@@ -33,8 +33,13 @@ std::string hintFor(std::string_view hint) {
 
 }  // namespace
 
-bool View::closingKey(const KeyRead& k) const {
-  return k.key == "\033" || k.key == "\x03" || k.key == "q" || k.key == "f10";
+int drawMessage(deskCanvas& c, std::string_view message, int endRow) {
+  int row = 4;
+  for (const std::string& line : wrap(message, std::max(c.w - 12, 1))) {
+    if (row >= endRow) break;
+    c.put(4, row++, fit(line, c.w - 9), c.panel);
+  }
+  return row;
 }
 
 deskCanvas composeFrame(View& v, int W, int H, bool colour) {
@@ -104,7 +109,7 @@ Status viewLoop(std::stop_token ctx, View& v) {
       } else if (Clock::now() - lastPasted >= kPasteSilence) {
         pasting = false;
       }
-    } else if (!k.key.empty() && (!tooSmall || v.closingKey(k)) && v.handleKey(k)) {
+    } else if (!k.key.empty() && (!tooSmall || v.isClosingKey(k)) && v.handleKey(k)) {
       return ok();
     }
     if (!k.key.empty()) dirty = true;

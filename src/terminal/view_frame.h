@@ -10,6 +10,7 @@
 
 #include "common/error.h"
 #include "terminal/canvas.h"
+#include "terminal/closing_keys.h"
 #include "terminal/keys.h"
 
 // The smallest terminal that shows a full frame.
@@ -35,15 +36,20 @@ class View {
   // a command, so a pasted line break can neither accept nor cancel. Views
   // without text dropping it is the default.
   virtual void pasteKey(const KeyRead&) {}
-  // The keys that reach handleKey while the terminal is too small: Esc,
-  // Ctrl-C, "q" and F10 (and so the end of input, which reads as "q").
-  virtual bool closingKey(const KeyRead& k) const;
+  // The keys that close the view, the only ones that reach handleKey while
+  // the terminal is too small: Esc, Ctrl-C, "q", F10 and the end of input.
+  virtual bool isClosingKey(const KeyRead& k) const { return ::isClosingKey(k, LetterQ::closes); }
   // Whether a pass reads the key before looking for cancellation.
   virtual bool readsKeyFirst() const { return false; }
   // Run after the terminal is entered, and before it is left on every way out.
   virtual void opened() {}
   virtual void closed() {}
 };
+
+// Draws `message` wrapped to the box, from the first row inside it down to
+// the row before `endRow` (lines beyond are not shown); returns the row after
+// the last line drawn.
+int drawMessage(deskCanvas& c, std::string_view message, int endRow);
 
 // The frame of `v` for a terminal of W columns and H rows.
 deskCanvas composeFrame(View& v, int W, int H, bool colour);

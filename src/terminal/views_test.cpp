@@ -360,8 +360,8 @@ TEST(InputView, Keys) {
     }
   }
   InputView v("T", "", "abc");
-  EXPECT_FALSE(v.closingKey({"q", false})) << "q is a letter here";
-  EXPECT_TRUE(v.closingKey({"q", true}));
+  EXPECT_FALSE(v.isClosingKey({"q", false})) << "q is a letter here";
+  EXPECT_TRUE(v.isClosingKey({"q", true}));
   EXPECT_TRUE(v.handleKey({"q", true})) << "the end of input cancels";
   EXPECT_FALSE(v.result().ok);
   EXPECT_EQ(v.result().value, "");

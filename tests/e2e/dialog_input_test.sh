@@ -3,21 +3,13 @@
 # edit, and a field accepted as it was shown changes nothing. tmux runs
 # "module dialog shares"; every run has a tmux server on its own socket.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/tmux.sh"
 
 export LC_ALL=C.UTF-8
 
 mkdir -p /etc/brindle /srv/docs
 printf '# Managed by brindle-fileserver\nPROTOCOLS="smb"\n' >/etc/brindle/fileserver.conf
 dir=/etc/brindle/fileserver.d
-
-RUNS=()
-# tm RUN ARGS...: tmux on the run's own server.
-tm() {
-  local run=$1
-  shift
-  tmux -S "$T/$run.sock" -f /dev/null "$@"
-}
-trap 'for r in "${RUNS[@]}"; do tm "$r" kill-server 2>/dev/null; done' EXIT
 
 cat >"$T/run.sh" <<'EOF'
 out=$1
@@ -28,35 +20,11 @@ exec sleep 600
 EOF
 
 # open RUN DIALOG: starts "module dialog DIALOG" in a 100x30 pane.
-open() {
-  RUNS+=("$1")
-  tm "$1" new-session -d -s d -x 100 -y 30 bash "$T/run.sh" "$T/$1" "$2"
-}
-screen() { tm "$1" capture-pane -p -t d; }
-keys() {
-  local run=$1
-  shift
-  tm "$run" send-keys -t d "$@"
-}
-
-# wait_for RUN TEXT: polls until the screen shows TEXT (about 5 s at most).
-wait_for() {
-  local i
-  for ((i = 0; i < 250; i++)); do
-    [[ $(screen "$1") == *"$2"* ]] && return 0
-    sleep 0.02
-  done
-  expect_contains "$1: screen shows $2" "$2" "$(screen "$1")"
-  return 1
-}
+open() { tm_start "$1" 100 30 bash "$T/run.sh" "$T/$1" "$2"; }
 
 # done_dialog RUN: waits for the dialog to end; sets RC and ERR.
 done_dialog() {
-  local i
-  for ((i = 0; i < 250; i++)); do
-    [ -s "$T/$1.rc" ] && break
-    sleep 0.02
-  done
+  wait_file "$T/$1.rc"
   RC=$(cat "$T/$1.rc" 2>/dev/null || echo "never ended")
   _slurp ERR "$T/$1.err"
   tm "$1" kill-server
@@ -75,8 +43,7 @@ open paste shares
 wait_for paste "Add a share"
 keys paste Enter
 wait_for paste "╭─ Share name"
-tm paste set-buffer -b p $'media\n/srv/media\n'
-tm paste paste-buffer -p -b p -t d
+paste_text paste $'media\n/srv/media\n'
 wait_for paste "│ media /srv/media "
 expect_contains "paste: still asking for the share name" "╭─ Share name" "$(screen paste)"
 expect_eq "paste: the dialog has not ended" "" "$(cat "$T/paste.rc" 2>/dev/null)"

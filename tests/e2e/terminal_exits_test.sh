@@ -6,21 +6,13 @@
 set -u
 
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/tmux.sh"
 
 # Columns are measured in display cells, so the script itself runs in UTF-8.
 export LC_ALL=C.UTF-8
 
 DEMO=${BUILD_DIR:?BUILD_DIR must name the build folder}/view_demo
 [[ -x $DEMO ]] || { echo "missing $DEMO" >&2; exit 1; }
-
-STEPS=()
-# tm STEP ARGS...: tmux on the step's own server.
-tm() {
-  local step=$1
-  shift
-  tmux -S "$T/$step.sock" -f /dev/null "$@"
-}
-trap 'for s in "${STEPS[@]}"; do tm "$s" kill-server 2>/dev/null; done' EXIT
 
 # The pane: terminal modes before and after the view, the view in a subshell
 # that records its pid and then becomes the program, its exit status (written
@@ -44,31 +36,12 @@ EOF
 start() {
   local step=$1 w=$2 h=$3
   shift 3
-  STEPS+=("$step")
-  tm "$step" new-session -d -s v -x "$w" -y "$h" bash "$T/run.sh" "$T/$step" \
+  tm_start "$step" "$w" "$h" bash "$T/run.sh" "$T/$step" \
     env -i "PATH=$PATH" TERM=screen LANG=C.UTF-8 BRINDLE_BANNER_CONF="$T/no-banner.conf" "$@"
 }
-screen() { tm "$1" capture-pane -p -t v; }
-row() { screen "$1" | sed -n "$(($2 + 1))p"; }
-
-# Polls until the screen shows TEXT (about 5 s at most).
-wait_screen() {
-  local i
-  for ((i = 0; i < 250; i++)); do
-    [[ $(screen "$1") == *"$2"* ]] && return 0
-    sleep 0.02
-  done
-  expect_contains "$1: screen shows $2" "$2" "$(screen "$1")"
-  return 1
-}
-
-# Polls until the view's exit status is written (about 5 s at most).
+# Waits until the view's exit status is written.
 wait_rc() {
-  local i
-  for ((i = 0; i < 250; i++)); do
-    [ -s "$T/$1.rc" ] && return 0
-    sleep 0.02
-  done
+  wait_file "$T/$1.rc" && return 0
   _fail "$1: the view never ended"
   screen "$1" | sed 's/^/    /' >&2
   return 1
@@ -79,12 +52,11 @@ wait_rc() {
 # reaches the shell's read as plain text.
 expect_restored() {
   local step=$1
-  expect_eq "$step: main screen, cursor shown" "0 1" "$(tm "$step" display -p -t v '#{alternate_on} #{cursor_flag}')"
+  expect_eq "$step: main screen, cursor shown" "0 1" "$(flags "$step")"
   expect_eq "$step: stty -a as before" "$(sed 1d "$T/$step.before")" "$(sed 1d "$T/$step.after")"
-  tm "$step" set-buffer -b p ok
-  tm "$step" paste-buffer -p -b p -t v
-  tm "$step" send-keys -t v Enter
-  wait_screen "$step" "read=ok"
+  paste_text "$step" ok
+  keys "$step" Enter
+  wait_for "$step" "read=ok"
 }
 
 # The arguments of view_demo for each kind of view.
@@ -103,7 +75,7 @@ for sig in TERM INT HUP QUIT; do
     step=$sig-$view
     view_args "$view"
     start "$step" 80 24 "$DEMO" "${ARGS[@]}"
-    wait_screen "$step" "Esc" || continue
+    wait_for "$step" "Esc" || continue
     kill -s "$sig" "$(cat "$T/$step.pid")"
     wait_rc "$step" || continue
     expect_eq "$step: exit status 128 + SIG$sig" "$((128 + $(kill -l "$sig")))" "$(cat "$T/$step.rc")"
@@ -118,10 +90,10 @@ for case in "latin1-enter select e9,0d value=[a] ok=true" "f0-escape input f0,1b
   read -r step view bytes want <<<"$case"
   view_args "$view"
   start "$step" 80 24 "$DEMO" "${ARGS[@]}"
-  wait_screen "$step" "Esc" || continue
+  wait_for "$step" "Esc" || continue
   t0=$(date +%s%N)
   # shellcheck disable=SC2086
-  tm "$step" send-keys -t v -H ${bytes//,/ }
+  keys "$step" -H ${bytes//,/ }
   wait_rc "$step" || continue
   ms=$((($(date +%s%N) - t0) / 1000000))
   [ "$ms" -lt 1000 ] && _pass || _fail "$step: the view took $ms ms to end"
@@ -133,7 +105,7 @@ done
 # --- wide and combining text: the right border stays in its column
 e=$'e\xcc\x81'  # e with a combining acute accent
 start wide 60 16 "$DEMO" select "中文 titre" "" "a=共享文件夹/資料" "b=Caf$e d${e}j$e vu" "c=😀 smile" d=plain
-wait_screen wide "Esc Cancel"
+wait_for wide "Esc Cancel"
 expect_contains "wide: the wide label whole" "│ ▸ 共享文件夹/資料 " "$(row wide 5)"
 expect_contains "wide: the combining label whole" "│   Caf$e d${e}j$e vu " "$(row wide 6)"
 expect_contains "wide: the title on the border" "╭─ 中文 titre ─" "$(row wide 3)"
@@ -142,20 +114,20 @@ for y in 3 4 5 6 7 8 9 10 11; do
   before_border=${line%[│╮╯]*}
   expect_eq "wide: row $y, right border at column 55" "55" "$(printf '%s' "$before_border" | wc -L)"
 done
-tm wide send-keys -t v Down Enter
+keys wide Down Enter
 wait_rc wide && expect_contains "wide: chosen" "value=[b] ok=true" "$(screen wide)"
 tm wide kill-server
 
 # --- a terminal in non-blocking mode still gets every frame whole
 start nonblock 300 100 TERM=xterm-256color "$DEMO" --nonblock select Many "" $(seq -f 'i%g' 150)
-wait_screen nonblock "1 / 150"
+wait_for nonblock "1 / 150"
 expect_contains "nonblock: bottom border on row 95" "  ╰───" "$(row nonblock 95)"
 expect_contains "nonblock: hint on row 97" "Arrows select · Enter Apply · Esc Cancel" "$(row nonblock 97)"
-tm nonblock send-keys -t v End
-wait_screen nonblock "150 / 150"
+keys nonblock End
+wait_for nonblock "150 / 150"
 expect_contains "nonblock: last item on the last list row" "│ ▸ i150 " "$(row nonblock 94)"
 expect_contains "nonblock: first list row scrolled" "│   i61 " "$(row nonblock 5)"
-tm nonblock send-keys -t v Enter
+keys nonblock Enter
 wait_rc nonblock && expect_contains "nonblock: chosen" "value=[i150] ok=true" "$(screen nonblock)"
 tm nonblock kill-server
 

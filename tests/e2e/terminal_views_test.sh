@@ -5,6 +5,7 @@
 set -u
 
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/tmux.sh"
 
 # Columns are counted in characters, so the script itself runs in UTF-8.
 export LC_ALL=C.UTF-8
@@ -12,15 +13,9 @@ export LC_ALL=C.UTF-8
 DEMO=${BUILD_DIR:?BUILD_DIR must name the build folder}/view_demo
 [[ -x $DEMO ]] || { echo "missing $DEMO" >&2; exit 1; }
 
-WORK=$(mktemp -d)
-export TMUX_TMPDIR=$WORK
-SOCKET=brindle-views-$$
-tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
-
 # The pane runs this: terminal state before and after the view, the view, and
 # then one line read on the restored terminal (to see how a paste arrives).
-cat >"$WORK/run.sh" <<'EOF'
+cat >"$T/run.sh" <<'EOF'
 out=$1
 shift
 stty -a >"$out.before"
@@ -34,7 +29,7 @@ exec sleep 600
 EOF
 
 # Environment of every view unless a scenario adds to it.
-BASE_ENV=(TERM=screen LANG=C.UTF-8 BRINDLE_BANNER_CONF="$WORK/no-banner.conf")
+BASE_ENV=(TERM=screen LANG=C.UTF-8 BRINDLE_BANNER_CONF="$T/no-banner.conf")
 
 # start NAME WIDTH HEIGHT [VAR=VALUE...] -- DEMO-ARGS...
 start() {
@@ -46,42 +41,8 @@ start() {
     shift
   done
   shift
-  tm new-session -d -s "$name" -x "$w" -y "$h" \
-    bash "$WORK/run.sh" "$WORK/$name" env -i "PATH=$PATH" "${BASE_ENV[@]}" "${vars[@]}" "$DEMO" "$@"
-}
-
-screen() { tm capture-pane -p -t "$1"; }
-styled() { tm capture-pane -p -e -t "$1"; }
-# Row y of the screen (0 at the top).
-row() { screen "$1" | sed -n "$(($2 + 1))p"; }
-flags() { tm display -p -t "$1" '#{alternate_on} #{cursor_flag}'; }
-
-# Polls the screen until it shows TEXT (about 3 s at most).
-wait_for() {
-  local i
-  for ((i = 0; i < 150; i++)); do
-    [[ $(screen "$1") == *"$2"* ]] && return 0
-    sleep 0.02
-  done
-  expect_contains "$1: screen shows $2" "$2" "$(screen "$1")"
-  return 1
-}
-
-# Polls the screen with its escape sequences until it shows TEXT.
-wait_styled() {
-  local i
-  for ((i = 0; i < 150; i++)); do
-    [[ $(styled "$1") == *"$2"* ]] && return 0
-    sleep 0.02
-  done
-  expect_contains "$1: styled screen shows $2" "$2" "$(styled "$1")"
-  return 1
-}
-
-keys() {
-  local name=$1
-  shift
-  tm send-keys -t "$name" "$@"
+  tm_start "$name" "$w" "$h" \
+    bash "$T/run.sh" "$T/$name" env -i "PATH=$PATH" "${BASE_ENV[@]}" "${vars[@]}" "$DEMO" "$@"
 }
 
 # After the view: main screen, cursor shown, terminal modes as before (the
@@ -91,9 +52,9 @@ expect_restored() {
   wait_for "$name" "rc=" || return
   expect_eq "$name: main screen and cursor back" "0 1" "$(flags "$name")"
   expect_contains "$name: earlier output visible again" "before the view" "$(screen "$name")"
-  expect_eq "$name: stty -a unchanged" "$(sed 1d "$WORK/$name.before")" "$(sed 1d "$WORK/$name.after")"
+  expect_eq "$name: stty -a unchanged" "$(sed 1d "$T/$name.before")" "$(sed 1d "$T/$name.after")"
   local modes
-  modes=$(tr ' ;' '\n\n' <"$WORK/$name.after")
+  modes=$(tr ' ;' '\n\n' <"$T/$name.after")
   expect_eq "$name: echo and canonical mode on" "echo icanon" "$(grep -xE 'echo|icanon' <<<"$modes" | sort | tr '\n' ' ' | sed 's/ $//')"
 }
 
@@ -146,18 +107,18 @@ expect_eq "small: hint cut on row 9" "  Arrows select · Enter Apply · Esc.." "
 expect_eq "small: position on row 10" "  1 / 5" "$(row small 10 | sed 's/ *$//')"
 keys small Down
 wait_for small "2 / 5"
-tm resize-window -t small -x 39 -y 12
+tm small resize-window -t v -x 39 -y 12
 wait_for small "Resize terminal; Esc closes this view"
 expect_eq "small: too-small message at column 1 of row 3" " Resize terminal; Esc closes this view" "$(row small 3 | sed 's/ *$//')"
 expect_eq "small: nothing below the message" "" "$(screen small | sed -n '5,$p' | tr -d ' \n')"
 keys small Enter Down  # ignored while too small
-tm resize-window -t small -x 40 -y 12
+tm small resize-window -t v -x 40 -y 12
 wait_for small "2 / 5"
 expect_contains "small: full frame back, selection kept" "│ ▸ Beta" "$(row small 5)"
-tm resize-window -t small -x 40 -y 11
+tm small resize-window -t v -x 40 -y 11
 wait_for small "Resize terminal"
 expect_eq "small: 11 rows are too few" " Resize terminal; Esc closes this view." "$(row small 3 | sed 's/ *$//')"
-tm resize-window -t small -x 40 -y 12
+tm small resize-window -t v -x 40 -y 12
 wait_for small "╭─ Items"
 expect_contains "small: selection still kept" "│ ▸ Beta" "$(row small 5)"
 keys small q
@@ -186,13 +147,12 @@ expect_contains "inp: cursor cell after the value" $'docs\e[30m\e[106m \e[37m\e[
 keys inp BSpace BSpace BSpace BSpace
 keys inp -l "media q"
 wait_for inp "/srv/share/media q"
-tm set-buffer -b p " x"
-tm paste-buffer -p -b p -t inp
+paste_text inp " x"
 wait_for inp "/srv/share/media q x"
 keys inp Enter
 wait_for inp "value=[/srv/share/media q x] ok=true"
 expect_restored inp
-tm paste-buffer -p -b p -t inp
+paste_text inp " x"
 keys inp Enter
 wait_for inp "read=\\ x"
 expect_contains "inp: bracketed paste off after the view" "read=\\ x" "$(screen inp)"
@@ -247,8 +207,8 @@ expect_contains "basic palette: blue panel" $'\e[37m\e[44m' "$FRAME"
 expect_eq "basic palette: no 256 colours" "0" "$(grep -c '38;5;' <<<"$FRAME")"
 frame truecolor TERM=screen COLORTERM=truecolor
 expect_contains "COLORTERM=truecolor: extended palette" "38;5;252" "$FRAME"
-printf '# look\nCOLOURS=monochrome\n' >"$WORK/banner.conf"
-frame mono BRINDLE_BANNER_CONF="$WORK/banner.conf"
+printf '# look\nCOLOURS=monochrome\n' >"$T/banner.conf"
+frame mono BRINDLE_BANNER_CONF="$T/banner.conf"
 expect_eq "monochrome banner setting: no SGR" "0" "$(sgr_lines)"
 frame ascii BRINDLE_ASCII=1
 expect_contains "BRINDLE_ASCII=1: plus corners" "+- Env ---" "$TEXT"

@@ -1,4 +1,4 @@
-#include "generate/includes.h"
+#include "generate/smb_conf_includes.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -5,24 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/lines.h"
 #include "fuzz_check.h"
-#include "generate/includes.h"
+#include "generate/smb_conf_includes.h"
 
 namespace {
 
 constexpr std::string_view kGlobal = "/etc/samba/brindle-global.conf";
 constexpr std::string_view kShares = "/etc/samba/brindle-shares.conf";
-
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  while (!text.empty()) {
-    const size_t lf = text.find('\n');
-    out.push_back(text.substr(0, lf));
-    if (lf == std::string_view::npos) break;
-    text.remove_prefix(lf + 1);
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -34,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(withIncludes(once, kGlobal, kShares) == once, "a second run changes nothing");
 
   // The old lines, trailing empty ones aside, stand in the new text in order.
-  std::vector<std::string_view> old = lines(text);
+  std::vector<std::string> old = splitLines(text);
   while (!old.empty() && old.back().empty()) old.pop_back();
-  const std::vector<std::string_view> now = lines(once);
+  const std::vector<std::string> now = splitLines(once);
   size_t at = 0;
   for (std::string_view line : now) {
     if (at < old.size() && line == old[at]) ++at;

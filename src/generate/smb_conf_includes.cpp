@@ -1,4 +1,4 @@
-#include "generate/includes.h"
+#include "generate/smb_conf_includes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "common/atomic_write.h"
+#include "common/fd.h"
+#include "common/lines.h"
 #include "common/utf8.h"
 
 namespace {
@@ -18,40 +20,18 @@ namespace {
 constexpr std::string_view kSharesComment = "# shares of brindle-fileserver (brindle fileserver share ...)";
 constexpr std::string_view kBackupSuffix = ".brindle-fileserver.bak";
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t pos = 0;
-  while (true) {
-    const size_t lf = text.find('\n', pos);
-    if (lf == std::string_view::npos) {
-      lines.push_back(text.substr(pos));
-      return lines;
-    }
-    lines.push_back(text.substr(pos, lf - pos));
-    pos = lf + 1;
-  }
-}
-
-bool equalFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+// Samba reads section and parameter names without regard to case.
+bool isSameName(std::string_view a, std::string_view b) { return asciiLower(a) == asciiLower(b); }
 
 bool isHeader(std::string_view line) { return trimSpace(line).starts_with('['); }
-bool isGlobalHeader(std::string_view line) { return equalFold(trimSpace(line), "[global]"); }
+bool isGlobalHeader(std::string_view line) { return isSameName(trimSpace(line), "[global]"); }
 
 // The value of an include line, or nothing when the line is none. Samba
 // takes only a line that begins with "#" or ";" as a comment: a "#" after the
 // value belongs to the file name.
 std::optional<std::string> includeValue(std::string_view line) {
   const size_t eq = line.find('=');
-  if (eq == std::string_view::npos || !equalFold(trimSpace(line.substr(0, eq)), "include")) return std::nullopt;
+  if (eq == std::string_view::npos || !isSameName(trimSpace(line.substr(0, eq)), "include")) return std::nullopt;
   return trimSpace(line.substr(eq + 1));
 }
 
@@ -73,16 +53,9 @@ std::vector<bool> joinsNext(const std::vector<std::string_view>& lines) {
   return joins;
 }
 
-bool validIncludePath(std::string_view path) {
+bool isValidIncludePath(std::string_view path) {
   return path.starts_with('/') && path.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
-
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // Keeps the file as it was before the module first changed it; an existing
 // backup is never touched. The backup is written like every other file, so a
@@ -107,9 +80,8 @@ struct Current {
 // that a device or a pipe in its place is refused instead of read.
 Result<Current> readCurrent(const std::string& path) {
   Current current;
-  Fd file;
-  file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (file.fd < 0) {
+  const Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file) {
     if (errno == ENOENT) {
       current.content = "[global]\n";
       return current;
@@ -117,26 +89,19 @@ Result<Current> readCurrent(const std::string& path) {
     return fail(systemError("open " + path, errno));
   }
   struct stat st;
-  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("smb.conf must be a regular file");
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return fail("smb.conf must be a regular file");
   current.exists = true;
   current.mode = st.st_mode & 0777;
-  char buf[16384];
-  for (;;) {
-    const ssize_t n = ::read(file.fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(systemError("read " + path, errno));
-    }
-    if (n == 0) break;
-    current.content.append(buf, static_cast<size_t>(n));
-  }
+  auto content = readAll(file.get(), path);
+  if (!content) return fail(content.error());
+  current.content = std::move(*content);
   return current;
 }
 
 }  // namespace
 
 std::string withIncludes(std::string_view content, std::string_view global, std::string_view shares) {
-  std::vector<std::string_view> lines = splitLines(content);
+  std::vector<std::string_view> lines = splitLinesExactly(content);
   const std::vector<bool> joins = joinsNext(lines);
   bool hasGlobal = false, hasShares = false;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -197,7 +162,7 @@ std::string withIncludes(std::string_view content, std::string_view global, std:
 }
 
 Status updateIncludes(const std::string& path, const std::string& global, const std::string& shares) {
-  if (!validIncludePath(global) || !validIncludePath(shares)) return fail("invalid Samba include path");
+  if (!isValidIncludePath(global) || !isValidIncludePath(shares)) return fail("invalid Samba include path");
 
   std::string target = path;
   char resolved[PATH_MAX];

@@ -1,0 +1,7 @@
+#include "terminal/closing_keys.h"
+
+bool isClosingKey(const KeyRead& k, LetterQ q) {
+  if (k.ended) return true;
+  if (k.key == "q") return q == LetterQ::closes;
+  return k.key == "\033" || k.key == "\x03" || k.key == "f10";
+}

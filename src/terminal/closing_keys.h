@@ -1,0 +1,11 @@
+// The keys that close a view, the same in every view.
+#pragma once
+
+#include "terminal/keys.h"
+
+// Whether "q" closes the view or is a letter typed into it.
+enum class LetterQ { closes, typed };
+
+// Esc, Ctrl-C and F10 close every view, and so does the end of input (which
+// reads as "q"); a typed "q" closes the views that take no text.
+bool isClosingKey(const KeyRead& k, LetterQ q);
