@@ -8,7 +8,7 @@
 
 #include "common/process.h"
 #include "common/utf8.h"
-#include "generate/temp_dir.h"
+#include "common/test_dir.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ std::string acl(const std::string& path) {
 
 class ApplyACLs : public ::testing::Test {
  protected:
-  TempDir dir;
-  TempDir state;
+  TestDir dir;
+  TestDir state;
   fsSettings settings;
 
   Status applyACLs(const fsSettings& s, AclPass pass = AclPass::all) { return applyACLsWith(s, pass, state / "records"); }

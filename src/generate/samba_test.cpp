@@ -126,7 +126,7 @@ TEST_F(SambaTest, FirstFailingShareDecides) {
 
 // A line ending in a backslash would continue into the next parameter.
 TEST(SambaBackslash, NeverEndsALineWithABackslash) {
-  TempDir dir;
+  TestDir dir;
   fsSettings settings;
   settings.values["SERVER_NAME"] = "nas";
   settings.values["WORKGROUP"] = "HOME\\";
@@ -146,7 +146,7 @@ TEST(SambaBackslash, NeverEndsALineWithABackslash) {
 // After Samba trims the white space at the end of a line, no line may end in
 // a backslash.
 TEST(SambaBackslash, CommentsNeverJoinTheNextLine) {
-  TempDir dir;
+  TestDir dir;
   const struct {
     std::string comment, written;
   } cases[] = {
@@ -166,7 +166,7 @@ TEST(SambaBackslash, CommentsNeverJoinTheNextLine) {
 }
 
 TEST(SambaNames, NetbiosNameAndCollidingSections) {
-  TempDir dir;
+  TestDir dir;
   fsSettings settings;
   settings.values["SERVER_NAME"] = "storage-server-primary";
   settings.shares.push_back(share{"data", {{"PATH", dir.path()}, {"SMB", "yes"}, {"RECYCLE", "no"}}});

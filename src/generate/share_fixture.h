@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "generate/temp_dir.h"
+#include "common/test_dir.h"
 #include "store/settings.h"
 
 class ShareFixture : public ::testing::Test {
@@ -44,7 +44,7 @@ class ShareFixture : public ::testing::Test {
     }
   }
 
-  TempDir dir;
+  TestDir dir;
   fsSettings settings;
 
  private:

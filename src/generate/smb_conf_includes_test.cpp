@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "common/files.h"
-#include "generate/temp_dir.h"
+#include "common/test_dir.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST(WithIncludes, Texts) {
 
 class UpdateIncludes : public ::testing::Test {
  protected:
-  TempDir dir;
+  TestDir dir;
 
   void write(const std::string& path, const std::string& text, mode_t mode) {
     std::ofstream(path, std::ios::binary) << text;

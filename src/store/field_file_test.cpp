@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/test_dir.h"
+#include "common/test_dir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "common/expect_status.h"
 #include "store/patterns.h"
-#include "store/test_dir.h"
+#include "common/test_dir.h"
 
 namespace {
 

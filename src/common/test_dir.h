@@ -1,4 +1,5 @@
-// A temporary directory for tests, removed with everything in it.
+// A scratch folder under /tmp for the unit tests, removed with everything in
+// it.
 #pragma once
 
 #include <cstdlib>
@@ -8,13 +9,16 @@
 class TestDir {
  public:
   TestDir() {
-    char tmpl[] = "/tmp/brindle-test.XXXXXX";
-    path_ = ::mkdtemp(tmpl);
+    char name[] = "/tmp/brindle-test.XXXXXX";
+    path_ = ::mkdtemp(name) ? name : "";
   }
   ~TestDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
   }
+  TestDir(const TestDir&) = delete;
+  TestDir& operator=(const TestDir&) = delete;
+
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
