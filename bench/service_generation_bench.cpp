@@ -7,6 +7,8 @@
 #include "generate/nfs.h"
 #include "generate/samba.h"
 
+using namespace brindle::fileserver;
+
 namespace {
 
 fsSettings settingsWith(int n) {

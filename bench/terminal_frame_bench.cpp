@@ -8,6 +8,8 @@
 
 #include "terminal/list_view.h"
 
+using namespace brindle::fileserver;
+
 namespace {
 
 constexpr int kTermW = 201;  // the canvas leaves out the last column and row

@@ -10,6 +10,8 @@
 #include "fuzz_check.h"
 #include "generate/nfs.h"
 
+using namespace brindle::fileserver;
+
 namespace {
 
 // The quoted path at the start of an exports line, octal escapes decoded;

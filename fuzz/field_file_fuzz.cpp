@@ -12,6 +12,8 @@
 #include "store/field_file.h"
 #include "store/settings.h"
 
+using namespace brindle::fileserver;
+
 namespace {
 
 std::string scratchDir() {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+namespace brindle::fileserver {
+
 inline void check(bool holds, std::string_view what) {
   if (holds) return;
   std::fprintf(stderr, "property failed: %.*s\n", static_cast<int>(what.size()), what.data());
@@ -18,3 +20,5 @@ inline size_t codePoints(std::string_view s) {
   for (unsigned char c : s) n += (c & 0xC0) != 0x80;
   return n;
 }
+
+}  // namespace brindle::fileserver

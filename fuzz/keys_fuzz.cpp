@@ -5,6 +5,8 @@
 #include "fuzz_check.h"
 #include "terminal/keys.h"
 
+using namespace brindle::fileserver;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view seq(reinterpret_cast<const char*>(data), size);
   const std::string key = decodeKey(seq);

@@ -7,6 +7,8 @@
 #include "common/network.h"
 #include "fuzz_check.h"
 
+using namespace brindle::fileserver;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto networks = filterLocalNetworks(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!networks) return 0;

@@ -7,6 +7,8 @@
 #include "common/quote.h"
 #include "fuzz_check.h"
 
+using namespace brindle::fileserver;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 

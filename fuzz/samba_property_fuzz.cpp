@@ -13,6 +13,8 @@
 #include "fuzz_check.h"
 #include "generate/samba.h"
 
+using namespace brindle::fileserver;
+
 namespace {
 
 using Params = std::vector<std::pair<std::string, std::string>>;

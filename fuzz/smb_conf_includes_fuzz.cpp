@@ -9,6 +9,8 @@
 #include "fuzz_check.h"
 #include "generate/smb_conf_includes.h"
 
+using namespace brindle::fileserver;
+
 namespace {
 
 constexpr std::string_view kGlobal = "/etc/samba/brindle-global.conf";

@@ -8,6 +8,8 @@
 #include "fuzz_check.h"
 #include "terminal/text_fit.h"
 
+using namespace brindle::fileserver;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   const int width = in.ConsumeIntegralInRange<int>(-2, 120);

@@ -11,6 +11,8 @@
 #include "common/utf8.h"
 #include "store/patterns.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // getent answers a word of digits with the uid or gid of that number, while
@@ -164,3 +166,5 @@ Status removePrincipal(fsSettings& s, std::string_view principal) {
   }
   return ok();
 }
+
+}  // namespace brindle::fileserver

@@ -8,7 +8,11 @@
 #include "common/error.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 Status changeAccount(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
                      const ApplyStep& apply);
 // Strips a user name or "@group" from the access lists of every share.
 Status removePrincipal(fsSettings& s, std::string_view principal);
+
+}  // namespace brindle::fileserver

@@ -7,6 +7,8 @@
 #include "common/process.h"
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 bool hasWord(std::string_view list, std::string_view word) {
@@ -98,3 +100,5 @@ void printUsers(const fsSettings& s) {
   }
   writeOut(out);
 }
+
+}  // namespace brindle::fileserver

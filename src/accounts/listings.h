@@ -6,6 +6,8 @@
 
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 using Row = std::vector<std::string>;
 
 // Colon-separated rows of a tool's standard output; never fails.
@@ -14,3 +16,5 @@ std::vector<std::string> smbAccounts();
 std::vector<Row> sharingGroups();
 void printGroups();
 void printUsers(const fsSettings& s);
+
+}  // namespace brindle::fileserver

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 namespace {
 
 TEST(AccountRows, SplitsLinesAndFields) {
@@ -26,3 +28,5 @@ TEST(AccountRows, SplitsLinesAndFields) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

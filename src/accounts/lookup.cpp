@@ -7,6 +7,8 @@
 #include "common/utf8.h"
 #include "common/process.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 std::optional<unsigned> number(std::string_view s) {
@@ -84,3 +86,5 @@ std::string AccountLookup::groupName(gid_t gid) {
   const auto g = group(std::to_string(gid));
   return g ? g->name : std::to_string(gid);
 }
+
+}  // namespace brindle::fileserver

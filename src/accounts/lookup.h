@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace brindle::fileserver {
+
 struct UserAccount {
   std::string name;
   uid_t uid = 0;
@@ -36,3 +38,5 @@ class AccountLookup {
   std::map<std::string, std::optional<GroupAccount>> groups_;
   std::map<std::string, std::vector<gid_t>> memberships_;
 };
+
+}  // namespace brindle::fileserver

@@ -11,6 +11,8 @@
 #include "common/process.h"
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 constexpr size_t kMinLength = 8;
@@ -116,3 +118,5 @@ Status smbPassword(const std::string& user, const std::string& value, bool add) 
   if (!add) return ok();
   return fsCommand("smbpasswd", {"-e", user});
 }
+
+}  // namespace brindle::fileserver

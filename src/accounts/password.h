@@ -5,6 +5,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 Result<std::string> password();
 Status smbPassword(const std::string& user, const std::string& value, bool add);
 
@@ -18,3 +20,5 @@ std::string trimLineEnd(std::string line);
 // must be UTF-8 text without control characters (tabs allowed) and at most
 // 254 bytes, so that smbpasswd stores exactly what was typed.
 Result<std::string> checkPassword(const std::string& first, const std::string& second);
+
+}  // namespace brindle::fileserver

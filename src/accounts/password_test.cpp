@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 namespace {
 
 constexpr const char* kRule = "passwords must match and contain at least 8 characters";
@@ -129,3 +131,5 @@ TEST(Password, NullDeviceIsNoTerminal) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

@@ -1,5 +1,7 @@
 #include "accounts/sharing_account.h"
 
+namespace brindle::fileserver {
+
 bool sharingUser(const Row& passwdRow) { return passwdRow.size() > 4 && passwdRow[4] == kSharingComment; }
 
 bool sharingGroupName(std::string_view name) { return name == kCommonGroup || name.starts_with(kGroupPrefix); }
@@ -13,3 +15,5 @@ std::string newSharingGroup(std::string_view typed) {
   if (typed.starts_with(kGroupPrefix)) return std::string(typed);
   return std::string(kGroupPrefix) + std::string(typed);
 }
+
+}  // namespace brindle::fileserver

@@ -7,6 +7,8 @@
 
 #include "accounts/listings.h"
 
+namespace brindle::fileserver {
+
 inline constexpr std::string_view kSharingComment = "Brindle file sharing user";
 inline constexpr std::string_view kCommonGroup = "fileshare";
 inline constexpr std::string_view kGroupPrefix = "share-";
@@ -20,3 +22,5 @@ bool sharingGroupName(std::string_view name);
 std::string sharingGroup(std::string_view typed);
 // The group group-add makes: the name with the prefix, given or not.
 std::string newSharingGroup(std::string_view typed);
+
+}  // namespace brindle::fileserver

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 TEST(SharingAccount, GroupNames) {
   const struct {
     std::string typed;
@@ -34,3 +36,5 @@ TEST(SharingAccount, UsersByComment) {
   };
   for (const auto& c : cases) EXPECT_EQ(sharingUser(c.row), c.sharing) << c.row[0];
 }
+
+}  // namespace brindle::fileserver

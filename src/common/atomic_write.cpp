@@ -14,6 +14,8 @@
 #include "common/fd.h"
 #include "common/files.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -119,3 +121,5 @@ Status writeFileAtomic(const std::string& path, std::string_view content, mode_t
   tmp.path.clear();
   return ok();
 }
+
+}  // namespace brindle::fileserver

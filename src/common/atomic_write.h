@@ -16,6 +16,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 // The prefixes of the module's temporary files.
 inline constexpr std::string_view kFieldTempPrefix = ".brindle-fileserver-";
 inline constexpr std::string_view kSambaTempPrefix = ".brindle-smb-";
@@ -38,3 +40,5 @@ std::optional<pid_t> temporaryOwner(std::string_view name);
 // Removes, in each folder, the temporary files of this module whose owning
 // process is gone. Missing folders are skipped.
 Status removeStaleTemporaries(const std::vector<std::string>& dirs);
+
+}  // namespace brindle::fileserver

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace brindle::fileserver {
+
 namespace {
 
 struct Dir {
@@ -103,3 +105,5 @@ TEST(WriteFileAtomic, KeepLeavesAnExistingTargetAndCreatesAMissingOneWhole) {
   EXPECT_EQ(read(dir / "backup"), "third");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"backup"});
 }
+
+}  // namespace brindle::fileserver

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace brindle::fileserver {
+
 Error Error::wrap(std::string_view before, const Error& cause, std::string_view after) {
   std::string message;
   message.reserve(before.size() + cause.message().size() + after.size());
@@ -38,3 +40,5 @@ Status ErrorList::result() const {
   }
   return fail(Error(std::move(message)));
 }
+
+}  // namespace brindle::fileserver

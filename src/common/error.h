@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace brindle::fileserver {
+
 class Error {
  public:
   explicit Error(std::string message, int code = 0) : message_(std::move(message)), code_(code) {}
@@ -63,3 +65,5 @@ class ErrorList {
  private:
   std::vector<Error> errors_;
 };
+
+}  // namespace brindle::fileserver

@@ -7,6 +7,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 // `want` empty: success; otherwise a failure with exactly that message.
 // `label` names the case in a failure.
 inline void expectStatus(const Status& st, const std::string& want, const std::string& label) {
@@ -17,3 +19,5 @@ inline void expectStatus(const Status& st, const std::string& want, const std::s
     EXPECT_EQ(st.error().message(), want) << label;
   }
 }
+
+}  // namespace brindle::fileserver

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace brindle::fileserver {
+
 void Fd::reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
@@ -34,3 +36,5 @@ Result<std::string> readAll(int fd, std::string_view what) {
     out.append(buf, static_cast<size_t>(n));
   }
 }
+
+}  // namespace brindle::fileserver

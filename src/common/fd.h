@@ -8,6 +8,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 class Fd {
  public:
   Fd() = default;
@@ -41,3 +43,5 @@ class Fd {
 Status writeAll(int fd, std::string_view data, std::string_view what);
 // Reads until end of file.
 Result<std::string> readAll(int fd, std::string_view what);
+
+}  // namespace brindle::fileserver

@@ -9,6 +9,8 @@
 
 #include "common/fd.h"
 
+namespace brindle::fileserver {
+
 Result<std::string> readFile(const std::string& path) {
   // Opening without blocking and checking the status before reading keeps a
   // pipe or a device in the file's place from stalling the read.
@@ -108,3 +110,5 @@ Status checkProtected(const std::string& path) {
   }
   return ok();
 }
+
+}  // namespace brindle::fileserver

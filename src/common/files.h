@@ -8,6 +8,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 // Reads a whole regular file; anything else in its place is refused without
 // waiting on it. A missing file is an error whose code() is ENOENT.
 Result<std::string> readFile(const std::string& path);
@@ -28,3 +30,5 @@ std::string joinPath(std::string_view dir, std::string_view name);
 // it. A missing path, and one that is neither a file nor a folder, passes.
 // Such a file could steer what a root run does.
 Status checkProtected(const std::string& path);
+
+}  // namespace brindle::fileserver

@@ -10,6 +10,8 @@
 
 #include "common/fd.h"
 
+namespace brindle::fileserver {
+
 TEST(CleanPath, ResolvesLexically) {
   const struct {
     const char *in, *want;
@@ -111,3 +113,5 @@ TEST(Fd, OwnsAndMoves) {
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().message(), "write closed pipe: bad file descriptor");
 }
+
+}  // namespace brindle::fileserver

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace brindle::fileserver {
+
 // The lines of a listing or a file read for its lines: a final line feed ends
 // the last line and adds no empty one.
 inline std::vector<std::string> splitLines(std::string_view text) {
@@ -29,3 +31,5 @@ inline std::vector<std::string_view> splitLinesExactly(std::string_view text) {
     text.remove_prefix(nl + 1);
   }
 }
+
+}  // namespace brindle::fileserver

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 namespace {
 
 TEST(Lines, SplitAtLineFeeds) {
@@ -29,3 +31,5 @@ TEST(Lines, SplitAtLineFeeds) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

@@ -9,6 +9,8 @@
 #include "common/process.h"
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 constexpr size_t kMaxLine = 64 * 1024;
@@ -73,3 +75,5 @@ Result<std::vector<std::string>> getLocalNetworks() {
   if (!run.status) return fail(Error::wrap("ip: ", run.status.error()));
   return filterLocalNetworks(run.output);
 }
+
+}  // namespace brindle::fileserver

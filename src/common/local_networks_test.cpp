@@ -5,6 +5,8 @@
 #include <sstream>
 #include <streambuf>
 
+namespace brindle::fileserver {
+
 namespace {
 
 TEST(LocalNetworks, Filter) {
@@ -96,3 +98,5 @@ TEST(LocalNetworks, ReadAndWriteErrors) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

@@ -4,6 +4,8 @@
 
 #include "common/quote.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 Error addressError(std::string_view text, std::string_view reason) {
@@ -115,3 +117,5 @@ std::string maskedPrefixText(const IpPrefix& prefix) {
   a.zone.clear();
   return addressText(a) + "/" + std::to_string(prefix.bits);
 }
+
+}  // namespace brindle::fileserver

@@ -10,6 +10,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 struct IpAddress {
   bool v4 = false;
   std::array<uint8_t, 16> bytes{};  // IPv4 uses the first four
@@ -34,3 +36,5 @@ Status validNetwork(std::string_view text);
 // The prefix with all host bits cleared, as "a.b.c.d/n" or IPv6 text.
 std::string maskedPrefixText(const IpPrefix& prefix);
 std::string addressText(const IpAddress& address);
+
+}  // namespace brindle::fileserver

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 TEST(ValidNetwork, AcceptsPrefixesAndAddresses) {
   for (const char* text : {"10.0.0.0/24", "10.0.0.5/24", "10.0.0.5", "0.0.0.0/0", "255.255.255.255/32", "fe80::1%eth0",
                            "2001:db8::/32", "::1", "::/0", "2001:db8::1/128", "::ffff:10.0.0.1"}) {
@@ -40,3 +42,5 @@ TEST(MaskedPrefix, ClearsHostBits) {
     EXPECT_EQ(maskedPrefixText(*p), c.want);
   }
 }
+
+}  // namespace brindle::fileserver

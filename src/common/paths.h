@@ -1,6 +1,8 @@
 // The fixed system paths of the module.
 #pragma once
 
+namespace brindle::fileserver {
+
 namespace paths {
 
 inline constexpr const char* kConfigFile = "/etc/brindle/fileserver.conf";
@@ -23,3 +25,5 @@ inline constexpr const char* kFirewallModule = "modules/firewall/module";
 inline constexpr const char* kBannerConf = "/etc/brindle/banner/settings.conf";
 
 }  // namespace paths
+
+}  // namespace brindle::fileserver

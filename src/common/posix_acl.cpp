@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace brindle::fileserver {
+
 namespace {
 
 std::optional<AclEntry::Tag> tagOf(acl_tag_t t) {
@@ -111,3 +113,5 @@ AclDecision decideAccess(const PosixAcl& acl, uid_t owner, gid_t group, uid_t ui
   none.entry = AclEntry{AclEntry::Tag::Other};
   return none;
 }
+
+}  // namespace brindle::fileserver

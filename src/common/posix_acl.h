@@ -10,6 +10,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 namespace acl_perm {
 inline constexpr unsigned kRead = 4;
 inline constexpr unsigned kWrite = 2;
@@ -50,3 +52,5 @@ struct AclDecision {
 };
 AclDecision decideAccess(const PosixAcl& acl, uid_t owner, gid_t group, uid_t uid, const std::vector<gid_t>& gids,
                          unsigned wanted);
+
+}  // namespace brindle::fileserver

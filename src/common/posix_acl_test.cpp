@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 namespace {
 
 using T = AclEntry::Tag;
@@ -56,3 +58,5 @@ TEST(PermText, Letters) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

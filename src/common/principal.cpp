@@ -2,6 +2,8 @@
 
 #include "common/process.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 Principal split(std::string_view word, std::string_view groupMarks) {
@@ -18,3 +20,5 @@ Principal sambaListPrincipal(std::string_view word) { return split(word, "@+&");
 bool accountExists(const Principal& p) {
   return runProgram({"getent", std::string(p.database()), p.name}).status.has_value();
 }
+
+}  // namespace brindle::fileserver

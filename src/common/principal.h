@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace brindle::fileserver {
+
 struct Principal {
   bool group = false;
   std::string name;  // without the "@"
@@ -25,3 +27,5 @@ Principal sambaListPrincipal(std::string_view word);
 
 // Whether getent knows the user or group (by name, or by number for digits).
 bool accountExists(const Principal& p);
+
+}  // namespace brindle::fileserver

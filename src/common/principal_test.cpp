@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 TEST(Principal, Words) {
   const struct {
     std::string word;
@@ -41,3 +43,5 @@ TEST(Principal, AccountExists) {
   EXPECT_FALSE(accountExists(principal("no-such-user-xq")));
   EXPECT_FALSE(accountExists(principal("@no-such-group-xq")));
 }
+
+}  // namespace brindle::fileserver

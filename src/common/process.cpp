@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace brindle::fileserver {
+
 namespace {
 
 Status startError(const std::string& program, int err) {
@@ -211,3 +213,5 @@ Status fsCommand(const std::string& program, const std::vector<std::string>& arg
   if (r.status) return ok();
   return fail(Error::wrap(program + ": ", r.status.error(), ": " + trimSpace(r.output)));
 }
+
+}  // namespace brindle::fileserver

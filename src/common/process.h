@@ -8,6 +8,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 struct RunOptions {
   enum class Input { Empty, Bytes, Inherit };
   enum class Output { Discard, Stdout, Combined };
@@ -27,3 +29,5 @@ RunResult runProgram(const std::vector<std::string>& argv, const RunOptions& opt
 // Runs a program with empty standard input, output and error captured
 // together; fails with "<program>: <run error>: <trimmed output>".
 Status fsCommand(const std::string& program, const std::vector<std::string>& args = {});
+
+}  // namespace brindle::fileserver

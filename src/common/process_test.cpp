@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 TEST(FsCommand, SucceedsSilently) { EXPECT_TRUE(fsCommand("true")); }
 
 TEST(FsCommand, ReportsProgramCauseAndTrimmedOutput) {
@@ -63,3 +65,5 @@ TEST(ErrorList, JoinsInOrderOnePerLine) {
   ASSERT_FALSE(errors.result());
   EXPECT_EQ(errors.result().error().message(), "first\nsecond");
 }
+
+}  // namespace brindle::fileserver

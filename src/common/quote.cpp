@@ -2,6 +2,8 @@
 
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 bool isPrintable(char32_t c) {
   if (c == ' ') return true;
   if (c < 0x20 || (c >= 0x7F && c <= 0xA0)) return false;  // controls, DEL, C1, no-break space
@@ -68,3 +70,5 @@ std::string quote(std::string_view s) {
   out += '"';
   return out;
 }
+
+}  // namespace brindle::fileserver

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 TEST(Quote, EscapesWhatCannotBePrinted) {
   const struct {
     std::string in, want;
@@ -21,3 +23,5 @@ TEST(Quote, EscapesWhatCannotBePrinted) {
   };
   for (const auto& c : cases) EXPECT_EQ(quote(c.in), c.want) << c.want;
 }
+
+}  // namespace brindle::fileserver

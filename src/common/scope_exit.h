@@ -3,6 +3,8 @@
 
 #include <utility>
 
+namespace brindle::fileserver {
+
 template <class F>
 class ScopeExit {
  public:
@@ -14,3 +16,5 @@ class ScopeExit {
  private:
   F f_;
 };
+
+}  // namespace brindle::fileserver

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+namespace brindle::fileserver {
+
 class TestDir {
  public:
   TestDir() {
@@ -25,3 +27,5 @@ class TestDir {
  private:
   std::string path_;
 };
+
+}  // namespace brindle::fileserver

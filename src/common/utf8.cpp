@@ -1,5 +1,7 @@
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 char32_t decodeUtf8At(std::string_view s, size_t& pos, bool* valid) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char b0 = byte(pos);
@@ -161,3 +163,5 @@ std::string padRight(std::string_view s, size_t width) {
   if (n < width) out.append(width - n, ' ');
   return out;
 }
+
+}  // namespace brindle::fileserver

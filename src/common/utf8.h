@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace brindle::fileserver {
+
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 
 // Decodes one code point at `pos`; an invalid byte decodes as U+FFFD of
@@ -32,3 +34,5 @@ std::string asciiLower(std::string_view s);
 
 // Pads with spaces on the right to `width` code points; never cuts.
 std::string padRight(std::string_view s, size_t width);
+
+}  // namespace brindle::fileserver

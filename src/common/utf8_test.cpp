@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 TEST(Utf8, TrimAndSplitUseUnicodeWhiteSpace) {
   EXPECT_EQ(trimSpace(" \t\r\n\v\f a b \xc2\xa0\xe2\x80\x83\xe3\x80\x80"), "a b");
   EXPECT_EQ(trimSpace("\xc2\xa0"), "");
@@ -26,3 +28,5 @@ TEST(Utf8, RoundTrips) {
   EXPECT_EQ(decodeUtf8("\xed\xa0\x80"), (std::u32string(3, kReplacementChar)));  // surrogate
   EXPECT_EQ(decodeUtf8("\xc0\xaf"), (std::u32string(2, kReplacementChar)));      // overlong
 }
+
+}  // namespace brindle::fileserver

@@ -10,6 +10,8 @@
 #include "common/files.h"
 #include "common/paths.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // Anyone who can open the lock file can hold a lock on it and stall every
@@ -51,3 +53,5 @@ Result<ModuleLock> fsLock() {
   }
   return ModuleLock(std::move(fd));
 }
+
+}  // namespace brindle::fileserver

@@ -7,6 +7,8 @@
 #include "common/error.h"
 #include "common/fd.h"
 
+namespace brindle::fileserver {
+
 class ModuleLock {
  public:
   ModuleLock() = default;
@@ -18,3 +20,5 @@ class ModuleLock {
 
 // Demands root, creates the lock directory and waits for the lock.
 Result<ModuleLock> fsLock();
+
+}  // namespace brindle::fileserver

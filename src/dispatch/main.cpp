@@ -12,6 +12,8 @@
 #include "dispatch/module.h"
 #include "dispatch/run.h"
 
+using namespace brindle::fileserver;
+
 int main(int argc, char** argv) {
   // A closed pipe is reported as a write error, not a signal.
   std::signal(SIGPIPE, SIG_IGN);

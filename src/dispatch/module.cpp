@@ -25,6 +25,8 @@
 #include "store/share_commands.h"
 #include "terminal/dialog.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 using Args = std::vector<std::string>;
@@ -193,3 +195,5 @@ Status fileserverModule(const std::vector<std::string>& args) {
   if (action == nullptr) return fail("unknown action " + quote(word) + "; see brindle fileserver help");
   return action->run(*loaded, rest);
 }
+
+}  // namespace brindle::fileserver

@@ -7,4 +7,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 Status fileserverModule(const std::vector<std::string>& args);
+
+}  // namespace brindle::fileserver

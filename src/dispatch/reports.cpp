@@ -6,6 +6,8 @@
 #include "service/units.h"
 #include "store/share_commands.h"
 
+namespace brindle::fileserver {
+
 void printSettings(const fsSettings& s, bool status) {
   std::string out;
   for (const GlobalSetting& o : kGlobalSettings) {
@@ -49,3 +51,5 @@ void printState(const fsSettings& s) {
   const ServiceState st = state(s);
   writeOut(st.run + " " + st.boot + " " + std::to_string(s.shares.size()) + "-shares\n");
 }
+
+}  // namespace brindle::fileserver

@@ -3,6 +3,10 @@
 
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 void printSettings(const fsSettings& s, bool status);
 void printStatus(const fsSettings& s);
 void printState(const fsSettings& s);
+
+}  // namespace brindle::fileserver

@@ -6,4 +6,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 Status run(const std::vector<std::string>& words);
+
+}  // namespace brindle::fileserver

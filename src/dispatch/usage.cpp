@@ -1,5 +1,7 @@
 #include "dispatch/usage.h"
 
+namespace brindle::fileserver {
+
 // The usage text of "help", byte for byte.
 const std::string_view kUsage = R"USAGE(Usage: brindle fileserver <action> [arguments]   (module type: service)
 
@@ -59,3 +61,5 @@ Files:
   /etc/exports.d/brindle.exports, /etc/nfs.conf.d/90-brindle.conf
   /etc/brindle/firewall.d/fileserver.rules
 )USAGE";
+
+}  // namespace brindle::fileserver

@@ -5,6 +5,8 @@
 #include "common/utf8.h"
 #include "store/patterns.h"
 
+namespace brindle::fileserver {
+
 using acl_perm::kExecute;
 using acl_perm::kRead;
 using acl_perm::kWrite;
@@ -25,3 +27,5 @@ bool guestReads(const share& sh) { return sh.value("GUEST") == "read"; }
 unsigned grantPerms(bool write, bool exec) { return kRead | (write ? kWrite : 0) | (exec ? kExecute : 0); }
 
 unsigned otherPerms(bool guest, bool exec) { return guest ? kRead | (exec ? kExecute : 0) : 0; }
+
+}  // namespace brindle::fileserver

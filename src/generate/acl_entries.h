@@ -9,6 +9,8 @@
 #include "common/principal.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 // The share keys that name principals, in the order their entries are set:
 // READ first, then WRITE, so a principal named in both ends up with the WRITE
 // permissions.
@@ -34,3 +36,5 @@ bool guestReads(const share& sh);
 // (where it is search), and on files that stay executable for somebody.
 unsigned grantPerms(bool write, bool exec);
 unsigned otherPerms(bool guest, bool exec);
+
+}  // namespace brindle::fileserver

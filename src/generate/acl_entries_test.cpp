@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 TEST(AclEntries, GrantsInTheOrderTheyAreSet) {
   const share sh{"s", {{"WRITE", "@staff  ann"}, {"READ", "ann\tbob @ro"}, {"GUEST", "read"}}};
   auto grants = aclGrants(sh);
@@ -39,3 +41,5 @@ TEST(AclEntries, PermissionBits) {
   EXPECT_EQ(otherPerms(false, true), 0u);
   for (const char* guest : {"", "no", "Read", "yes"}) EXPECT_FALSE(guestReads(share{"s", {{"GUEST", guest}}})) << guest;
 }
+
+}  // namespace brindle::fileserver

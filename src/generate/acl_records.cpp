@@ -9,6 +9,8 @@
 #include "generate/generated_header.h"
 #include "store/field_file.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // Changes whenever the meaning of a record changes; older files are ignored.
@@ -80,3 +82,5 @@ Status writeAclRecords(const std::string& file, const AclRecords& records) {
   }
   return st;
 }
+
+}  // namespace brindle::fileserver

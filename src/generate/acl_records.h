@@ -9,6 +9,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 struct AclRecord {
   std::string folder;  // the resolved share folder
   std::string inputs;  // everything the entries were made from, one line
@@ -25,3 +27,5 @@ std::string formatAclRecords(const AclRecords& records);
 // Replaces the records file, unless it already holds exactly these records.
 // When it cannot be written it is removed, so that no stale record survives.
 Status writeAclRecords(const std::string& file, const AclRecords& records);
+
+}  // namespace brindle::fileserver

@@ -17,6 +17,8 @@
 
 #include "generate/acl_entries.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 constexpr unsigned kRead = 4, kWrite = 2, kExec = 1;
@@ -333,3 +335,5 @@ Status setTreeAcl(const std::string& folder, const TreeAcl& acl) {
   raiseDescriptorLimit();
   return Walker(folder, acl).run();
 }
+
+}  // namespace brindle::fileserver

@@ -11,6 +11,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 struct NamedEntry {
   bool group = false;  // a named group, else a named user
   id_t id = 0;
@@ -34,3 +36,5 @@ struct TreeAcl {
 // Entries already right are not written again. Failures do not stop the walk;
 // the error names the first one and counts the others.
 Status setTreeAcl(const std::string& folder, const TreeAcl& acl);
+
+}  // namespace brindle::fileserver

@@ -18,6 +18,8 @@
 #include "generate/acl_records.h"
 #include "generate/acl_walk.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 using Ids = std::map<std::string, id_t, std::less<>>;
@@ -171,3 +173,5 @@ Status applyACLsWith(const fsSettings& s, AclPass pass, const std::string& recor
   if (walked) errors.add(writeAclRecords(recordFile, records));
   return errors.result();
 }
+
+}  // namespace brindle::fileserver

@@ -7,6 +7,8 @@
 #include "common/error.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 enum class AclPass {
   changed,  // walk only the shares whose inputs differ from their record
   all,      // walk every share, repairing changes made by hand
@@ -15,3 +17,5 @@ enum class AclPass {
 Status applyACLs(const fsSettings& s, AclPass pass = AclPass::changed);
 // The same with another records file.
 Status applyACLsWith(const fsSettings& s, AclPass pass, const std::string& recordFile);
+
+}  // namespace brindle::fileserver

@@ -10,6 +10,8 @@
 #include "common/utf8.h"
 #include "common/test_dir.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -213,3 +215,5 @@ TEST_F(ApplyACLs, SameResultAsTwoSetfaclRuns) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

@@ -6,6 +6,8 @@
 #include "common/utf8.h"
 #include "generate/generated_header.h"
 
+namespace brindle::fileserver {
+
 Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>& localNetworks) {
   std::string rules(kGeneratedHeader);
 
@@ -34,3 +36,5 @@ Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>
   }
   return rules;
 }
+
+}  // namespace brindle::fileserver

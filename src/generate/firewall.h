@@ -8,5 +8,9 @@
 
 #include <vector>
 
+namespace brindle::fileserver {
+
 // `localNetworks` are the sources when access is "local".
 Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>& localNetworks);
+
+}  // namespace brindle::fileserver

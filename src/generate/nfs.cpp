@@ -6,6 +6,8 @@
 #include "common/utf8.h"
 #include "generate/generated_header.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 std::string_view squashOption(std::string_view squash) {
@@ -62,3 +64,5 @@ Result<NfsTexts> nfs(const fsSettings& s) {
       "udp-port=32768\n";
   return NfsTexts{std::move(exports), std::move(daemon)};
 }
+
+}  // namespace brindle::fileserver

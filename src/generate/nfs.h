@@ -8,9 +8,13 @@
 #include "store/nfs_client.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 struct NfsTexts {
   std::string exports;
   std::string daemon;
 };
 
 Result<NfsTexts> nfs(const fsSettings& s);
+
+}  // namespace brindle::fileserver

@@ -8,6 +8,8 @@
 #include "store/patterns.h"
 #include "store/share_checks.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // Samba trims white space at the end of a line and then joins a line that
@@ -79,3 +81,5 @@ Result<SambaTexts> samba(const fsSettings& s) {
   line(global, "smb ports", "445");
   return SambaTexts{std::move(global), std::move(shares), recycleModule};
 }
+
+}  // namespace brindle::fileserver

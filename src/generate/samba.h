@@ -6,6 +6,8 @@
 #include "common/error.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 struct SambaTexts {
   std::string global;
   std::string shares;
@@ -13,3 +15,5 @@ struct SambaTexts {
 };
 
 Result<SambaTexts> samba(const fsSettings& s);
+
+}  // namespace brindle::fileserver

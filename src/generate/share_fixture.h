@@ -11,6 +11,8 @@
 #include "common/test_dir.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 class ShareFixture : public ::testing::Test {
  protected:
   // `served`: the share key that turns the protocol on ("SMB" or "NFS").
@@ -50,3 +52,5 @@ class ShareFixture : public ::testing::Test {
  private:
   std::string served_;
 };
+
+}  // namespace brindle::fileserver

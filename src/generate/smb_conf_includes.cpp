@@ -15,6 +15,8 @@
 #include "common/lines.h"
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 constexpr std::string_view kSharesComment = "# shares of brindle-fileserver (brindle fileserver share ...)";
@@ -181,3 +183,5 @@ Status updateIncludes(const std::string& path, const std::string& global, const 
   }
   return writeFileAtomic(target, updated, current->mode, kSambaTempPrefix);
 }
+
+}  // namespace brindle::fileserver

@@ -6,7 +6,11 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 // The text with both include lines present; `content` itself when nothing is missing.
 std::string withIncludes(std::string_view content, std::string_view global, std::string_view shares);
 // Updates the file at `path` in one step, with a one-time backup.
 Status updateIncludes(const std::string& path, const std::string& global, const std::string& shares);
+
+}  // namespace brindle::fileserver

@@ -13,6 +13,8 @@
 #include "common/files.h"
 #include "common/test_dir.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,3 +189,5 @@ TEST_F(UpdateIncludes, FailedReplacementKeepsOldFileAndLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

@@ -17,6 +17,8 @@
 #include "service/share_folder.h"
 #include "store/patterns.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 using acl_perm::kExecute;
@@ -246,3 +248,5 @@ Status explainAccess(const fsSettings& s, const std::vector<std::string>& args) 
   out.print(write ? "read and write" : read ? "read only" : "no access");
   return ok();
 }
+
+}  // namespace brindle::fileserver

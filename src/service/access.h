@@ -8,4 +8,8 @@
 #include "common/error.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 Status explainAccess(const fsSettings& s, const std::vector<std::string>& args);
+
+}  // namespace brindle::fileserver

@@ -19,6 +19,8 @@
 #include "service/samba_modules.h"
 #include "service/units.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // The product's firewall module under BRINDLE_LIB (unset or empty: the
@@ -118,3 +120,5 @@ Status service(const fsSettings& s, std::string_view action) {
   }
   return errors.result();
 }
+
+}  // namespace brindle::fileserver

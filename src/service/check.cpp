@@ -29,6 +29,8 @@
 #include "service/share_folder.h"
 #include "service/units.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // Prints each finding as it is made, so a long check shows its progress.
@@ -417,3 +419,5 @@ Status checkServer(const fsSettings& s, const std::vector<std::string>& args) {
   if (f.failures() > 0) return fail("check: " + std::to_string(f.failures()) + " failed");
   return ok();
 }
+
+}  // namespace brindle::fileserver

@@ -9,5 +9,9 @@
 #include "common/error.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 // Fails (exit status 1) when at least one finding is a failure.
 Status checkServer(const fsSettings& s, const std::vector<std::string>& args);
+
+}  // namespace brindle::fileserver

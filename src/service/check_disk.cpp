@@ -9,6 +9,8 @@
 #include "common/posix_acl.h"
 #include "generate/acl_entries.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 using acl_perm::kExecute;
@@ -161,3 +163,5 @@ WalkResult walkShare(const std::string& root, const std::set<std::string>& skip,
   }
   return result;
 }
+
+}  // namespace brindle::fileserver

@@ -11,6 +11,8 @@
 #include "common/error.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 // Permissions on folders by account id; files get the same without the x.
 struct ExpectedAcl {
   std::map<unsigned, unsigned> users;
@@ -42,3 +44,5 @@ inline constexpr size_t kFirstPaths = 5;
 // shown on a terminal.
 WalkResult walkShare(const std::string& root, const std::set<std::string>& skip, const ExpectedAcl& expected,
                      bool compare, size_t maxDepth, AccountLookup& accounts, const std::string& label);
+
+}  // namespace brindle::fileserver

@@ -4,6 +4,8 @@
 #include "common/process.h"
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // The tool's standard output, trimmed; empty when it is missing or fails.
@@ -25,3 +27,5 @@ void printConnections(const fsSettings& s) {
              toolOutput({"ss", "-Htn", "state", "established", "( sport = :2049 )"}) + "\n");
   }
 }
+
+}  // namespace brindle::fileserver

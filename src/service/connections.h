@@ -3,4 +3,8 @@
 
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 void printConnections(const fsSettings& s);
+
+}  // namespace brindle::fileserver

@@ -15,6 +15,8 @@
 #include "common/process.h"
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 constexpr const char* kNfsState = "/var/lib/nfs";
@@ -81,3 +83,5 @@ Result<ExportsProbe> probeExports(const std::string& text) {
   if (cwd && ::fchdir(cwd.get()) != 0) return fail(systemError("return to the working folder", errno));
   return result;
 }
+
+}  // namespace brindle::fileserver

@@ -8,6 +8,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 struct ExportsProbe {
   Status parsed;         // exportfs -ra's failure, if any
   std::string messages;  // what exportfs -ra printed (warnings)
@@ -15,3 +17,5 @@ struct ExportsProbe {
 };
 
 Result<ExportsProbe> probeExports(const std::string& text);
+
+}  // namespace brindle::fileserver

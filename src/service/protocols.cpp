@@ -7,6 +7,8 @@
 #include "service/units.h"
 #include "store/setting_commands.h"
 
+namespace brindle::fileserver {
+
 Status setProtocols(fsSettings& s, const std::vector<std::string>& words) {
   if (auto st = checkProtocols(words); !st) return st;
   // The services' situation before the change decides what follows it.
@@ -32,3 +34,5 @@ Status applySetting(const fsSettings& s, std::string_view key) {
   }
   return ok();
 }
+
+}  // namespace brindle::fileserver

@@ -8,8 +8,12 @@
 #include "common/error.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 // Stores the protocols, then brings the units to the state they had: enabled
 // units stay enabled, running ones keep running.
 Status setProtocols(fsSettings& s, const std::vector<std::string>& words);
 // The apply step after the global setting `key` changed.
 Status applySetting(const fsSettings& s, std::string_view key);
+
+}  // namespace brindle::fileserver

@@ -10,6 +10,8 @@
 #include "common/process.h"
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 constexpr std::string_view kModulesKey = "MODULESDIR:";
@@ -53,3 +55,5 @@ Status checkRecycleModule() {
   if (modules->hasVfs("recycle")) return ok();
   return fail("missing Samba recycle module " + modules->vfsPath("recycle") + ": install the samba-vfs-modules package");
 }
+
+}  // namespace brindle::fileserver

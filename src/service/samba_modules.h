@@ -7,6 +7,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 // Where Samba looks for its loadable modules, and which are built in, as
 // `smbd -b` reports them.
 struct SambaModules {
@@ -24,3 +26,5 @@ Result<SambaModules> sambaModules();
 // Fails, naming the module file and its Debian package, when Samba's recycle
 // module is not installed in the folder that `smbd -b` reports.
 Status checkRecycleModule();
+
+}  // namespace brindle::fileserver

@@ -4,6 +4,8 @@
 #include "common/process.h"
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 Result<SambaView> run(const std::string& path, const RunOptions& options) {
@@ -57,3 +59,5 @@ Result<SambaView> sambaViewOfText(const std::string& text) {
   options.inputBytes = text;
   return run("/dev/stdin", options);
 }
+
+}  // namespace brindle::fileserver

@@ -9,6 +9,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 struct SambaView {
   std::vector<std::string> sections;  // in order, "global" first
   std::map<std::string, std::map<std::string, std::string>> params;
@@ -24,3 +26,5 @@ Result<SambaView> sambaView(const std::string& path);
 Result<SambaView> sambaViewOfText(const std::string& text);
 // Parses what testparm printed.
 SambaView parseSambaView(const std::string& output);
+
+}  // namespace brindle::fileserver

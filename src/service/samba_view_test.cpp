@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 TEST(SambaView, SectionsAndGlobalFallback) {
   const SambaView v = parseSambaView(
       "Load smb config files from x\n# Global parameters\n[global]\n\tread only = Yes\n\tpath = \n"
@@ -14,3 +16,5 @@ TEST(SambaView, SectionsAndGlobalFallback) {
   EXPECT_EQ(v.value("docs", "write list"), std::nullopt);
   EXPECT_FALSE(v.has("pub"));
 }
+
+}  // namespace brindle::fileserver

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+namespace brindle::fileserver {
+
 Result<std::string> shareFolder(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
@@ -17,3 +19,5 @@ Result<std::string> shareFolder(const std::string& path) {
   if (::realpath(path.c_str(), buf) == nullptr) return fail(systemError("resolve " + path, errno));
   return std::string(buf);
 }
+
+}  // namespace brindle::fileserver

@@ -6,5 +6,9 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 // Fails with "folder %s does not exist" or "%s is not a folder".
 Result<std::string> shareFolder(const std::string& path);
+
+}  // namespace brindle::fileserver

@@ -2,6 +2,8 @@
 
 #include "common/process.h"
 
+namespace brindle::fileserver {
+
 std::vector<std::string> units(const fsSettings& s) {
   // At most one unit per protocol, Samba first, however often or in whatever
   // order the protocols are stored.
@@ -26,3 +28,5 @@ ServiceState state(const fsSettings& s) {
   }
   return st;
 }
+
+}  // namespace brindle::fileserver

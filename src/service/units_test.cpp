@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 TEST(Units, FollowTheEnabledProtocolsSambaFirst) {
   struct Case {
     std::vector<std::string> protocols;
@@ -21,3 +23,5 @@ TEST(Units, FollowTheEnabledProtocolsSambaFirst) {
     EXPECT_EQ(units(s), c.units) << ::testing::PrintToString(c.protocols);
   }
 }
+
+}  // namespace brindle::fileserver

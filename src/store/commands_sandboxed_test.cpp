@@ -11,6 +11,8 @@
 #include "store/setting_commands.h"
 #include "store/share_commands.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 class Sandboxed : public ::testing::Test {
@@ -96,3 +98,5 @@ TEST_F(Sandboxed, SharesAreAddedSetAndRemoved) {
   EXPECT_FALSE(std::filesystem::exists(sharePath("docs")));
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
+
+}  // namespace brindle::fileserver

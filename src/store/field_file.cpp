@@ -8,6 +8,8 @@
 #include "common/lines.h"
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 constexpr std::string_view kHeader = "# Managed by brindle-fileserver\n";
@@ -62,3 +64,5 @@ Status writeGenerated(const std::string& path, std::string_view content) {
   if (auto s = makeDirs(dirName(path), 0755); !s) return s;
   return writeFileAtomic(path, content, 0644, kFieldTempPrefix);
 }
+
+}  // namespace brindle::fileserver

@@ -9,6 +9,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 using Values = std::map<std::string, std::string, std::less<>>;
 using KeyList = std::span<const std::string_view>;
 
@@ -21,3 +23,5 @@ Status writeGenerated(const std::string& path, std::string_view content);
 
 // Whether a value may be stored in a field file.
 bool validFieldValue(std::string_view value);
+
+}  // namespace brindle::fileserver

@@ -10,6 +10,8 @@
 
 #include "common/test_dir.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 constexpr std::string_view kKeys[] = {"PATH", "COMMENT", "READ"};
@@ -128,3 +130,5 @@ TEST(WriteGenerated, FailureLeavesNoTemporary) {
   ASSERT_FALSE(s);
   EXPECT_EQ(entries(dir.path()), 1);
 }
+
+}  // namespace brindle::fileserver

@@ -4,6 +4,8 @@
 #include "common/quote.h"
 #include "store/patterns.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // exportfs reads a client up to "(" or white space and takes what follows
@@ -46,3 +48,4 @@ Result<NfsClientEntry> nfsClient(std::string_view value) {
   return fail("invalid NFS client " + quote(entry.client));
 }
 
+}  // namespace brindle::fileserver

@@ -6,6 +6,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 struct NfsClientEntry {
   std::string client;
   std::string mode;  // "rw" or "ro"
@@ -14,3 +16,5 @@ struct NfsClientEntry {
 // One client entry: a network, address or host-name pattern, with an optional
 // ":rw" or ":ro" suffix.
 Result<NfsClientEntry> nfsClient(std::string_view value);
+
+}  // namespace brindle::fileserver

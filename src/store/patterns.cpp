@@ -2,6 +2,8 @@
 
 #include "common/principal.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 bool lower(char c) { return c >= 'a' && c <= 'z'; }
@@ -60,3 +62,5 @@ bool validPrincipal(std::string_view word) {
   const Principal p = principal(word);
   return principalName(p.name) && !numericId(p.name);
 }
+
+}  // namespace brindle::fileserver

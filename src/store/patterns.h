@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace brindle::fileserver {
+
 bool localName(std::string_view s);      // ^[a-z_][a-z0-9_-]{0,31}$
 bool groupName(std::string_view s);      // ^[a-z_][a-z0-9_-]{0,25}$
 bool shareName(std::string_view s);      // ^[A-Za-z0-9][A-Za-z0-9_.-]{0,30}$
@@ -19,3 +21,5 @@ bool numericId(std::string_view s);      // ^[0-9]+$
 // principalName that is not a numeric id, which setfacl would take as an id
 // and Samba as a name.
 bool validPrincipal(std::string_view word);
+
+}  // namespace brindle::fileserver

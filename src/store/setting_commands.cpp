@@ -5,6 +5,8 @@
 #include "common/utf8.h"
 #include "store/patterns.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // Whether `value` may be stored under `key`; the stored form goes to `stored`.
@@ -44,3 +46,5 @@ Status storeProtocols(fsSettings& s, const std::vector<std::string>& words) {
   s.values.insert_or_assign("PROTOCOLS", fallback(joinWords(words, " "), "none"));
   return writeFields(paths::kConfigFile, fsKeys, s.values);
 }
+
+}  // namespace brindle::fileserver

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 TEST(ChangeSetting, RefusesBeforeWriting) {
   struct Case {
     std::vector<std::string> args;
@@ -47,3 +49,5 @@ TEST(SetProtocols, RefusesAnUnknownWordBeforeAnyChange) {
   EXPECT_EQ(s.protocols, std::vector<std::string>{"smb"});
   EXPECT_TRUE(s.values.empty());
 }
+
+}  // namespace brindle::fileserver

@@ -8,6 +8,8 @@
 #include "store/patterns.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // Whether `value` is one of the fields of `list` cut at `sep`, each ending
@@ -84,3 +86,5 @@ std::string effectiveValue(const GlobalSetting& row, const std::string& stored) 
   if (!stored.empty()) return stored;
   return row.computedDefault != nullptr ? row.computedDefault() : std::string(row.defaultValue);
 }
+
+}  // namespace brindle::fileserver

@@ -10,6 +10,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 // How a global setting is changed.
 enum class SettingKind {
   Typed,   // entered as text, accepted by `check`
@@ -110,3 +112,5 @@ bool offered(std::string_view choices, std::string_view value);
 bool allowedValue(std::string_view allowed, std::string_view value);
 // The effective value of a global setting stored as `stored`.
 std::string effectiveValue(const GlobalSetting& row, const std::string& stored);
+
+}  // namespace brindle::fileserver

@@ -6,6 +6,8 @@
 
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 TEST(SettingTable, IdsNameTheirKeysAndDefaultsAreAllowed) {
   for (const GlobalSetting& row : kGlobalSettings) {
     if (!row.id.empty()) {
@@ -37,3 +39,5 @@ TEST(SettingTable, ListedValuesMatchWhole) {
   EXPECT_FALSE(allowedValue("yes|no", "ye"));
   EXPECT_TRUE(allowedValue("root|all|none", "none"));
 }
+
+}  // namespace brindle::fileserver

@@ -15,6 +15,8 @@
 #include "store/patterns.h"
 #include "store/share_checks.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 const std::string kEmpty;
@@ -169,3 +171,5 @@ Status checkNoSystemDirectoryBelow(std::string_view path, std::string_view resol
   }
   return ok();
 }
+
+}  // namespace brindle::fileserver

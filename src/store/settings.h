@@ -12,6 +12,8 @@
 #include "store/field_file.h"
 #include "store/setting_table.h"
 
+namespace brindle::fileserver {
+
 struct share {
   std::string name;
   Values values;
@@ -59,3 +61,5 @@ Status checkNoSystemDirectoryBelow(std::string_view path, std::string_view resol
 std::string hostName();
 // A key typed on the command line: "-" becomes "_", letters upper case.
 std::string normaliseKey(std::string_view key);
+
+}  // namespace brindle::fileserver

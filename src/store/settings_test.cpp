@@ -9,6 +9,8 @@
 #include "store/patterns.h"
 #include "common/test_dir.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -196,3 +198,5 @@ TEST(Patterns, WholeTextMatches) {
     for (const auto& s : c.no) EXPECT_FALSE(c.match(s)) << c.name << " " << s;
   }
 }
+
+}  // namespace brindle::fileserver

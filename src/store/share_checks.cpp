@@ -3,6 +3,8 @@
 #include "common/quote.h"
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // The characters Samba's parser trims at both ends of a value and squeezes
@@ -57,3 +59,5 @@ Status checkSambaNames(const fsSettings& s) {
   }
   return ok();
 }
+
+}  // namespace brindle::fileserver

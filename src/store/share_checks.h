@@ -8,6 +8,8 @@
 #include "common/error.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 // Refuses a path that Samba would read as another folder.
 Status checkPathText(std::string_view path);
 
@@ -20,3 +22,5 @@ Status checkShareNameFree(const fsSettings& s, std::string_view name, const shar
 
 // The same over the shares served by Samba, for files that already collide.
 Status checkSambaNames(const fsSettings& s);
+
+}  // namespace brindle::fileserver

@@ -4,6 +4,8 @@
 
 #include "common/expect_status.h"
 
+namespace brindle::fileserver {
+
 TEST(ShareChecks, PathsSambaWouldReadDifferently) {
   const struct {
     std::string path, want;  // want empty: allowed (as far as this check goes)
@@ -62,3 +64,5 @@ TEST(ShareChecks, StoredSambaSharesThatCollide) {
     expectStatus(checkSambaNames(s), c.want, s.shares.front().name);
   }
 }
+
+}  // namespace brindle::fileserver

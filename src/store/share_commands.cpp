@@ -17,6 +17,8 @@
 #include "store/patterns.h"
 #include "store/share_checks.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 constexpr std::string_view kAddUsage =
@@ -197,3 +199,5 @@ void listShares(const fsSettings& s) {
   }
   writeOut(out);
 }
+
+}  // namespace brindle::fileserver

@@ -8,6 +8,10 @@
 #include "common/error.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
                    const ApplyStep& apply);
 void listShares(const fsSettings& s);
+
+}  // namespace brindle::fileserver

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 namespace {
 
 // Every case here fails or only reads: the apply step must not run.
@@ -116,3 +118,5 @@ TEST(ListShares, PadsColumnsAndFillsPlaceholders) {
             "a-very-long-share-name /srv/a/folder/with/a/rather/long/path smb       rw: -  ro: -  guest: no\n"
             "none                                                  rw: -  ro: -  guest: no\n");
 }
+
+}  // namespace brindle::fileserver

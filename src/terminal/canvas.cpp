@@ -6,6 +6,8 @@
 #include "terminal/term.h"
 #include "terminal/text_fit.h"
 
+namespace brindle::fileserver {
+
 Palette basicPalette() { return {"37;40", "37;44", "37;40", "37;40", "1;96;40", "30;106", "30;40"}; }
 
 Palette extendedPalette() {
@@ -191,3 +193,5 @@ std::string deskCanvas::text(int x, int y) const {
   if (c.marks != 0) appendMarks(out, c);
   return out;
 }
+
+}  // namespace brindle::fileserver

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace brindle::fileserver {
+
 // The second cell of a wide character holds this instead of a character.
 inline constexpr char32_t kWideTail = 0;
 
@@ -82,3 +84,5 @@ struct deskCanvas {
 // A canvas of w by h cells (each at least 1), every cell a space in the `bg`
 // style, with the palette of the environment.
 deskCanvas newCanvas(int w, int h, bool colour);
+
+}  // namespace brindle::fileserver

@@ -4,6 +4,8 @@
 
 #include "terminal/test_support.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // The environment that decides palette and glyphs, fixed for a test.
@@ -209,3 +211,5 @@ TEST(Canvas, OutputBytes) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

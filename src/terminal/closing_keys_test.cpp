@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 namespace {
 
 TEST(ClosingKeys, SameInEveryView) {
@@ -21,3 +23,5 @@ TEST(ClosingKeys, SameInEveryView) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+namespace brindle::fileserver {
 
 namespace {
 
@@ -42,3 +43,5 @@ Result<bool> nativeConfirm(std::stop_token ctx, std::string_view title, std::str
   if (auto s = runView(std::move(ctx), view); !s) return std::unexpected(s.error());
   return view.yes();
 }
+
+}  // namespace brindle::fileserver

@@ -9,6 +9,8 @@
 #include "common/error.h"
 #include "terminal/view_frame.h"
 
+namespace brindle::fileserver {
+
 // Asks `message` (wrapped; lines that do not fit are not shown) under `title`.
 //   Enter:                             true when "Yes" is selected
 //   Esc, q, Ctrl-C, F10, end of input: false
@@ -34,3 +36,5 @@ class ConfirmView : public View {
   int selected_ = 0;  // 0 "No", 1 "Yes"
   bool yes_ = false;
 };
+
+}  // namespace brindle::fileserver

@@ -14,6 +14,8 @@
 #include "terminal/input_view.h"
 #include "terminal/list_view.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // The views of the dialogs are never cancelled from outside.
@@ -135,3 +137,5 @@ Status dialog(const fsSettings& s, std::string_view name, const ModuleAction& ru
   if (name == "connections") return connectionsDialog();
   return fail("unknown dialog " + quote(name));
 }
+
+}  // namespace brindle::fileserver

@@ -9,7 +9,11 @@
 #include "common/error.h"
 #include "store/settings.h"
 
+namespace brindle::fileserver {
+
 // Runs one ordinary module action in this process (the module dispatcher).
 using ModuleAction = std::function<Status(const std::vector<std::string>&)>;
 
 Status dialog(const fsSettings& s, std::string_view name, const ModuleAction& runAction);
+
+}  // namespace brindle::fileserver

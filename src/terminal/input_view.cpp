@@ -6,6 +6,8 @@
 #include "terminal/term.h"
 #include "terminal/text_fit.h"
 
+namespace brindle::fileserver {
+
 InputView::InputView(std::string_view title, std::string_view message, std::string_view initial)
     : title_(title),
       message_(message),
@@ -21,7 +23,7 @@ void InputView::draw(deskCanvas& c, int, int H) {
   c.field(4, row + 1, std::max(c.w - 9, 1), text_, cursor_);
 }
 
-bool InputView::isClosingKey(const KeyRead& k) const { return ::isClosingKey(k, LetterQ::typed); }
+bool InputView::isClosingKey(const KeyRead& k) const { return fileserver::isClosingKey(k, LetterQ::typed); }
 
 bool InputView::handleKey(const KeyRead& k) {
   const std::string& key = k.key;
@@ -88,3 +90,5 @@ Result<DialogResult> nativeInput(std::stop_token ctx, std::string_view title, st
   if (auto s = runView(std::move(ctx), view); !s) return std::unexpected(s.error());
   return view.result();
 }
+
+}  // namespace brindle::fileserver

@@ -9,6 +9,8 @@
 #include "terminal/list_view.h"
 #include "terminal/view_frame.h"
 
+namespace brindle::fileserver {
+
 // Asks for one line of text under `title`, with `message` (may be empty)
 // above the field and `initial` (cleaned of control characters) as the
 // starting value, the cursor at its end. The value is not validated. Bracketed
@@ -53,3 +55,5 @@ class InputView : public View {
   bool afterPastedCR_ = false;
   DialogResult result_;
 };
+
+}  // namespace brindle::fileserver

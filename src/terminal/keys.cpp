@@ -7,6 +7,8 @@
 
 #include "terminal/term.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 constexpr int kMaxSequenceBytes = 16;
@@ -110,3 +112,5 @@ KeyRead readKey(KeyWaits waits) {
 }
 
 std::string key() { return readKey().key; }
+
+}  // namespace brindle::fileserver

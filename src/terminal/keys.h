@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace brindle::fileserver {
+
 struct KeyRead {
   std::string key;
   // Standard input has ended or a read failed; `key` is then "q". Views
@@ -38,3 +40,5 @@ std::string key();
 
 // The key name of a complete escape sequence, or the sequence unchanged.
 std::string decodeKey(std::string_view seq);
+
+}  // namespace brindle::fileserver

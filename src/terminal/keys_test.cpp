@@ -16,6 +16,8 @@
 
 #include "terminal/test_support.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -180,3 +182,5 @@ TEST(Key, WaitsWithNothingMoreToCome) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

@@ -5,6 +5,8 @@
 #include "terminal/term.h"
 #include "terminal/text_fit.h"
 
+namespace brindle::fileserver {
+
 ListView::ListView(std::string_view title, std::string_view message, const std::vector<choice>& items, bool viewer)
     : title_(title), message_(message), items_(items), viewer_(viewer) {}
 
@@ -72,3 +74,5 @@ Status textDialog(std::stop_token ctx, std::string_view title, std::string_view 
   if (!r) return std::unexpected(r.error());
   return ok();
 }
+
+}  // namespace brindle::fileserver

@@ -10,6 +10,8 @@
 #include "common/error.h"
 #include "terminal/view_frame.h"
 
+namespace brindle::fileserver {
+
 // One list item: `value` is returned when the item is chosen (need not be
 // unique), `label` is shown (may be empty).
 struct choice {
@@ -68,3 +70,5 @@ class ListView : public View {
   int selected_ = 0;
   DialogResult result_;
 };
+
+}  // namespace brindle::fileserver

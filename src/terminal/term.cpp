@@ -16,6 +16,8 @@
 #include "common/paths.h"
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 // Writes all of `data` to `fd`, waiting (at most `waitMs` each time, -1 for no
@@ -197,3 +199,5 @@ void writeTerminal(std::string_view data) {
   // until it takes the rest rather than leave the frame half drawn.
   writeAll(STDOUT_FILENO, data.data(), data.size(), -1);
 }
+
+}  // namespace brindle::fileserver

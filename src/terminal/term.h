@@ -12,6 +12,8 @@
 
 #include "common/error.h"
 
+namespace brindle::fileserver {
+
 // Issues the ioctl system call on standard input. Returns the system error
 // (with its errno as code) when the call fails.
 Status ioctl(unsigned long request, void* ptr);
@@ -67,3 +69,5 @@ GlyphSet glyphs();
 // descriptor allows (one, normally); a non-blocking terminal is waited for
 // until it takes the rest. Errors are ignored.
 void writeTerminal(std::string_view data);
+
+}  // namespace brindle::fileserver

@@ -12,6 +12,8 @@
 
 #include "terminal/test_support.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 TEST(Env, UnsetAndEmptyGiveTheFallback) {
@@ -191,3 +193,5 @@ TEST(WriteTerminal, WaitsForANonBlockingTerminal) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

@@ -17,6 +17,8 @@
 #include "common/utf8.h"
 #include "terminal/canvas.h"
 
+namespace brindle::fileserver {
+
 // Puts `fd` in place of descriptor `target` until the scope ends.
 class FdSwap {
  public:
@@ -141,3 +143,5 @@ inline std::string canvasRoles(const deskCanvas& c, int y) {
   }
   return out;
 }
+
+}  // namespace brindle::fileserver

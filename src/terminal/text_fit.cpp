@@ -5,6 +5,8 @@
 #include "common/lines.h"
 #include "common/utf8.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
@@ -111,3 +113,5 @@ std::vector<std::string> wrap(std::string_view s, int width) {
   }
   return lines;
 }
+
+}  // namespace brindle::fileserver

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace brindle::fileserver {
+
 // The cells `c` takes on a terminal: 2, 1 or 0 (also 0 for controls).
 int cellWidth(char32_t c);
 // The cells of `s` after cleaning.
@@ -32,3 +34,5 @@ std::string fit(std::string_view s, int n);
 // breaks in `s` start new paragraphs, an empty paragraph gives an empty line,
 // and words longer than `width` are split. No lines when `width` <= 0.
 std::vector<std::string> wrap(std::string_view s, int width);
+
+}  // namespace brindle::fileserver

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brindle::fileserver {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -96,3 +98,5 @@ TEST(DisplayLines, CrLfAndTrailingBreak) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

@@ -9,6 +9,8 @@
 #include "terminal/term.h"
 #include "terminal/text_fit.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -130,3 +132,5 @@ Status runView(std::stop_token ctx, View& v) {
     return fail("terminal view failed");
   }
 }
+
+}  // namespace brindle::fileserver

@@ -13,6 +13,8 @@
 #include "terminal/closing_keys.h"
 #include "terminal/keys.h"
 
+namespace brindle::fileserver {
+
 // The smallest terminal that shows a full frame.
 inline constexpr int kMinViewWidth = 40;
 inline constexpr int kMinViewHeight = 12;
@@ -38,7 +40,7 @@ class View {
   virtual void pasteKey(const KeyRead&) {}
   // The keys that close the view, the only ones that reach handleKey while
   // the terminal is too small: Esc, Ctrl-C, "q", F10 and the end of input.
-  virtual bool isClosingKey(const KeyRead& k) const { return ::isClosingKey(k, LetterQ::closes); }
+  virtual bool isClosingKey(const KeyRead& k) const { return fileserver::isClosingKey(k, LetterQ::closes); }
   // Whether a pass reads the key before looking for cancellation.
   virtual bool readsKeyFirst() const { return false; }
   // Run after the terminal is entered, and before it is left on every way out.
@@ -63,3 +65,5 @@ Error cancelledError();
 // nothing drawn). A terminal too large to draw and an exception end it with an
 // error. The terminal is restored on every way out.
 Status runView(std::stop_token ctx, View& v);
+
+}  // namespace brindle::fileserver

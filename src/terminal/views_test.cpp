@@ -21,6 +21,8 @@
 #include "terminal/list_view.h"
 #include "terminal/test_support.h"
 
+namespace brindle::fileserver {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -677,3 +679,5 @@ TEST(RunView, NoTerminalDrawsNothing) {
 }
 
 }  // namespace
+
+}  // namespace brindle::fileserver

@@ -6,6 +6,8 @@
 #include "generate/acls.h"
 #include "store/settings.h"
 
+using namespace brindle::fileserver;
+
 int main(int argc, char** argv) {
   const AclPass pass = argc > 1 && std::string_view(argv[1]) == "all" ? AclPass::all : AclPass::changed;
   auto s = loadFS();

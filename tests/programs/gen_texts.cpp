@@ -13,6 +13,8 @@
 #include "store/field_file.h"
 #include "store/settings.h"
 
+using namespace brindle::fileserver;
+
 namespace {
 
 Status generate(const std::vector<std::string>& paths) {

@@ -28,6 +28,8 @@
 #include "terminal/input_view.h"
 #include "terminal/list_view.h"
 
+using namespace brindle::fileserver;
+
 namespace {
 
 int usage() {
