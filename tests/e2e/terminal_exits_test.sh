@@ -8,11 +8,7 @@ set -u
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tmux.sh"
 
-# Columns are measured in display cells, so the script itself runs in UTF-8.
-export LC_ALL=C.UTF-8
-
-DEMO=${BUILD_DIR:?BUILD_DIR must name the build folder}/view_demo
-[[ -x $DEMO ]] || { echo "missing $DEMO" >&2; exit 1; }
+use_view_demo
 
 # The pane: terminal modes before and after the view, the view in a subshell
 # that records its pid and then becomes the program, its exit status (written

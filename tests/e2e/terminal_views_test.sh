@@ -7,11 +7,7 @@ set -u
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tmux.sh"
 
-# Columns are counted in characters, so the script itself runs in UTF-8.
-export LC_ALL=C.UTF-8
-
-DEMO=${BUILD_DIR:?BUILD_DIR must name the build folder}/view_demo
-[[ -x $DEMO ]] || { echo "missing $DEMO" >&2; exit 1; }
+use_view_demo
 
 # The pane runs this: terminal state before and after the view, the view, and
 # then one line read on the restored terminal (to see how a paste arrives).

@@ -9,6 +9,14 @@
 TMUX_RUNS=()
 trap 'for run in "${TMUX_RUNS[@]}"; do tm "$run" kill-server 2>/dev/null; done' EXIT
 
+# use_view_demo: sets DEMO to the views' demo program (tests/programs/view_demo
+# in BUILD_DIR) and runs the script in UTF-8, so that columns are display cells.
+use_view_demo() {
+  export LC_ALL=C.UTF-8
+  DEMO=${BUILD_DIR:?BUILD_DIR must name the build folder}/view_demo
+  [[ -x $DEMO ]] || { echo "missing $DEMO" >&2; exit 1; }
+}
+
 # tm RUN ARGS...: tmux on the run's own server.
 tm() {
   local run=$1
