@@ -108,6 +108,18 @@ check_acls() {
   done
 }
 
+# True when no live process is left in process group $1 (a zombie holds no
+# descriptors).
+group_gone() {
+  local stat fields state pgrp
+  for stat in /proc/[0-9]*/stat; do
+    fields=$(cat "$stat" 2>/dev/null) || continue
+    # After the command name: state, parent, process group, ...
+    read -r state _ pgrp _ <<<"${fields##*) }"
+    [ "$pgrp" != "$1" ] || [ "$state" = Z ] || return 1
+  done
+}
+
 actions=0
 cp -a /etc/samba/smb.conf "$T/smb.conf.original"
 "$MODULE" apply || fail_with_seed "first apply"
@@ -152,6 +164,10 @@ while [ $((SECONDS - start)) -lt "$budget" ] && [ "$actions" -lt "$max_actions" 
   fi
   call=""
 
+  # A child caught between its fork and its exec still holds a copy of the
+  # lock's descriptor and dies a moment after the module is reaped: wait
+  # until the killed run's process group is empty, then the lock must be free.
+  wait_until group_gone "$pid" || fail_with_seed "processes of the killed run still running"
   flock -n "$lock" true || fail_with_seed "lock still held after the kill"
   snapshot "$T/K"
   run_module settings
