@@ -8,9 +8,9 @@
 #      recursive setfacl runs (strip, then add the entries) on the same tree:
 #      from a tree without ACLs, with the same entries again, and with other
 #      entries: goal 0.5x;
-#   3. peak memory of the full repair of 1,000,000 files (testparm replaced by
-#      an instant stand-in, so that the largest process is the module or one
-#      of the small helpers it runs): goal under 16 MiB.
+#   3. peak memory of the full repair of 1,000,000 files (testparm and smbd
+#      replaced by instant stand-ins, so that the largest process is the
+#      module or one of the small helpers it runs): goal under 16 MiB.
 # Run by hand as root: bench/acl_bench.sh [build-dir] [largest tree, default 1000000]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,6 +27,11 @@ cc -O2 -o "$work/make_tree" "$here/make_tree.c"
 printf 'int main(void){return 0;}\n' >"$work/trivial.c"
 cc -O2 -o "$work/trivial" "$work/trivial.c"
 cp "$work/trivial" "$work/bin/testparm"
+# smbd -b, which apply asks where Samba's modules are: its output, replayed.
+smbd -b >"$work/smbd-b.txt"
+printf '#include <stdio.h>\nint main(void){FILE*f=fopen("%s","r");int c;while((c=getc(f))!=EOF)putchar(c);return 0;}\n' \
+  "$work/smbd-b.txt" >"$work/replay.c"
+cc -O2 -o "$work/bin/smbd" "$work/replay.c"
 
 useradd -M alice
 useradd -M bob

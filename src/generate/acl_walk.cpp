@@ -11,9 +11,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cerrno>
-#include <cstdio>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "generate/acl_entries.h"
 
@@ -37,8 +46,11 @@ using Entries = std::vector<Entry>;
 // then act on exactly the opened inode, whatever happens to the names above
 // it.
 struct ProcPath {
-  char text[32];
-  explicit ProcPath(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
+  char text[32] = "/proc/self/fd/";
+  explicit ProcPath(int fd) {
+    constexpr size_t prefix = sizeof "/proc/self/fd/" - 1;
+    *std::to_chars(text + prefix, text + sizeof text - 1, fd).ptr = '\0';
+  }
 };
 
 unsigned permsOf(acl_entry_t e) {
@@ -113,39 +125,127 @@ void raiseDescriptorLimit() {
   }
 }
 
-class Walker {
+// The ACL wanted for a tree, and the folders waiting for a walker. A walker
+// hands a folder over only while another walker waits for work, so the
+// queue never holds more folders than there are walkers.
+class Tree {
  public:
-  Walker(const std::string& folder, const TreeAcl& acl) : path_(folder), guest_(acl.guest) {
+  struct Task {
+    int dirFd;  // open for reading; its own ACLs are set
+    std::string path;
+  };
+
+  Tree(const std::string& folder, const TreeAcl& acl) : root(folder), guest(acl.guest) {
     // The named entries after "a later entry for the same principal wins".
     for (const NamedEntry& n : acl.named) {
       const Entry e{n.group ? ACL_GROUP : ACL_USER, n.id, grantPerms(n.write, false)};
       auto same = [&](const Entry& x) { return x.tag == e.tag && x.id == e.id; };
-      std::erase_if(named_, same);
-      named_.push_back(e);
+      std::erase_if(named, same);
+      named.push_back(e);
     }
-    std::sort(named_.begin(), named_.end());
+    std::sort(named.begin(), named.end());
   }
 
-  Status run() {
+  // The number of walkers, once their threads run; the walk cannot end
+  // before it is known.
+  void setWalkers(int walkers) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    walkers_ = walkers;
+    ready_.notify_all();
+  }
+
+  // Queues the folder for a waiting walker; false when none waits.
+  bool handOver(int dirFd, const std::string& path) {
+    if (waiting_.load(std::memory_order_relaxed) == 0) return false;
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (queue_.size() >= static_cast<size_t>(waiting_.load(std::memory_order_relaxed))) return false;
+    queue_.push_back({dirFd, path});
+    ready_.notify_one();
+    return true;
+  }
+
+  // The next queued folder; nothing once every walker waits and the queue is
+  // empty, which ends the walk.
+  std::optional<Task> next() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    waiting_.fetch_add(1, std::memory_order_relaxed);
+    while (queue_.empty() && !done_) {
+      if (waiting_.load(std::memory_order_relaxed) == walkers_) {  // never while unknown
+        done_ = true;
+        ready_.notify_all();
+        break;
+      }
+      ready_.wait(hold);
+    }
+    if (queue_.empty()) return std::nullopt;
+    waiting_.fetch_sub(1, std::memory_order_relaxed);
+    Task task = std::move(queue_.front());
+    queue_.pop_front();
+    return task;
+  }
+
+  const std::string root;
+  const bool guest;
+  Entries named;  // named entries with r and w; x is added per entry
+
+ private:
+  int walkers_ = 0;  // 0 until known
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Task> queue_;
+  std::atomic<int> waiting_{0};
+  bool done_ = false;
+};
+
+// One thread's walk: the share folder itself, or folders taken from the
+// tree's queue.
+class Walker {
+ public:
+  explicit Walker(Tree& tree) : tree_(tree), named_(tree.named), guest_(tree.guest) {}
+
+  // The share folder, then what it holds.
+  void start() {
+    path_ = tree_.root;
     const int fd = openFolder(path_);
     if (fd < 0) {
       note(systemError("open " + path_, errno));
-    } else {
-      visit(fd, true);
+      return;
     }
-    if (!first_) return ok();
-    if (failures_ == 1) return fail(*first_);
-    const long more = failures_ - 1;
-    return fail(Error::wrap("", *first_,
+    visit(fd, true);
+  }
+
+  // Folders handed over by other walkers, until the walk ends.
+  void serve() {
+    while (auto task = tree_.next()) {
+      path_ = std::move(task->path);
+      walk(task->dirFd);
+    }
+  }
+
+  // The failures of several walkers as one error, naming the failure on the
+  // first path in sorted order so that it does not depend on the threads.
+  static Status outcome(const std::vector<std::unique_ptr<Walker>>& walkers) {
+    const Walker* first = nullptr;
+    long failures = 0;
+    for (const auto& walker : walkers) {
+      const Walker& w = *walker;
+      failures += w.failures_;
+      if (w.first_ && (first == nullptr || w.firstPath_ < first->firstPath_)) first = &w;
+    }
+    if (first == nullptr) return ok();
+    if (failures == 1) return fail(*first->first_);
+    const long more = failures - 1;
+    return fail(Error::wrap("", *first->first_,
                             " (and " + std::to_string(more) + (more == 1 ? " more failure" : " more failures") +
-                                " under " + root() + ")"));
+                                " under " + first->tree_.root + ")"));
   }
 
  private:
-  std::string root() const { return path_.substr(0, rootSize_); }
-
   void note(Error e) {
-    if (!first_) first_ = std::move(e);
+    if (!first_ || path_ < firstPath_) {
+      first_ = std::move(e);
+      firstPath_ = path_;
+    }
     ++failures_;
   }
 
@@ -168,18 +268,17 @@ class Walker {
       ::close(fd);
       return;
     }
-    if (!pathOnly) {
-      walk(fd);
-      return;
+    int dirFd = fd;
+    if (pathOnly) {
+      dirFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const int openErr = errno;
+      ::close(fd);
+      if (dirFd < 0) {
+        note(systemError("read folder " + path_, openErr));
+        return;
+      }
     }
-    const int dirFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int openErr = errno;
-    ::close(fd);
-    if (dirFd < 0) {
-      note(systemError("read folder " + path_, openErr));
-      return;
-    }
-    walk(dirFd);
+    if (!tree_.handOver(dirFd, path_)) walk(dirFd);
   }
 
   // Visits every entry of the open folder; closes `dirFd`.
@@ -310,30 +409,73 @@ class Walker {
   }
 
   // Through the descriptor `fd` (an access ACL only), or through the path.
-  Status write(int fd, const ProcPath& proc, acl_type_t type, const Entries& wanted) const {
+  Status write(int fd, const ProcPath& proc, acl_type_t type, const Entries& wanted) {
     const char* what = type == ACL_TYPE_ACCESS ? "set acl of " : "set default acl of ";
-    acl_t acl = build(wanted);
+    const acl_t acl = built(wanted);
     if (acl == nullptr) return fail(systemError(what + path_, errno));
     const int r = fd >= 0 ? acl_set_fd(fd, acl) : acl_set_file(proc.text, type, acl);
-    const int err = errno;
-    acl_free(acl);
-    if (r != 0) return fail(systemError(what + path_, err));
+    if (r != 0) return fail(systemError(what + path_, errno));
     return ok();
   }
 
-  std::string path_;  // of the entry being handled, for messages
-  size_t rootSize_ = path_.size();
+  // The libacl ACL for `wanted`, kept for the next entry that wants the
+  // same: a tree has few distinct ACLs.
+  acl_t built(const Entries& wanted) {
+    for (const auto& [entries, acl] : built_) {
+      if (entries == wanted) return acl.get();
+    }
+    if (built_.size() == 64) built_.clear();
+    acl_t acl = build(wanted);
+    if (acl == nullptr) return nullptr;
+    built_.emplace_back(wanted, AclPtr(acl));
+    return acl;
+  }
+
+  Tree& tree_;
+  const Entries& named_;
   bool guest_;
-  Entries named_;  // named entries with r and w; x is added per entry
+  std::string path_;  // of the entry being handled, for messages
   std::optional<Error> first_;
+  std::string firstPath_;
   long failures_ = 0;
+  struct FreeAcl {
+    void operator()(acl_t acl) const { acl_free(acl); }
+  };
+  using AclPtr = std::unique_ptr<std::remove_pointer_t<acl_t>, FreeAcl>;
+  std::vector<std::pair<Entries, AclPtr>> built_;
 };
+
+// Walkers per tree: the work is processor time on a file system in memory
+// and waiting on a disk, and both spread over a few threads.
+int walkerCount() {
+  const unsigned cpus = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cpus, 1u, 4u));
+}
 
 }  // namespace
 
 Status setTreeAcl(const std::string& folder, const TreeAcl& acl) {
   raiseDescriptorLimit();
-  return Walker(folder, acl).run();
+  const int count = walkerCount();
+  Tree tree(folder, acl);
+  std::vector<std::unique_ptr<Walker>> walkers;
+  for (int i = 0; i < count; ++i) walkers.push_back(std::make_unique<Walker>(tree));
+  std::vector<std::thread> threads;
+  // The first walker sets the share folder and walks from there; the others
+  // wait for folders it hands over. A thread that cannot start leaves its
+  // part of the work to the others.
+  for (int i = 1; i < count; ++i) {
+    try {
+      threads.emplace_back([&walkers, i] { walkers[i]->serve(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  tree.setWalkers(static_cast<int>(threads.size()) + 1);
+  walkers[0]->start();
+  walkers[0]->serve();
+  for (std::thread& t : threads) t.join();
+  return Walker::outcome(walkers);
 }
 
 }  // namespace brindle::fileserver

@@ -2,6 +2,7 @@
 // with libacl: each entry gets its whole access ACL (and a folder its default
 // ACL) in one call, so an interrupted walk leaves every entry with either its
 // old or its new ACL. Symbolic links are never followed and never changed.
+// The folders of a tree are shared out among a few threads.
 #pragma once
 
 #include <sys/types.h>
@@ -34,7 +35,8 @@ struct TreeAcl {
 //   - default, on folders: the same principals with rx or rwx, the owner and
 //     owning group copied from the folder; no default ACL without principals.
 // Entries already right are not written again. Failures do not stop the walk;
-// the error names the first one and counts the others.
+// the error names the failure on the first path in sorted order and counts
+// the others.
 Status setTreeAcl(const std::string& folder, const TreeAcl& acl);
 
 }  // namespace brindle::fileserver

@@ -124,6 +124,38 @@ TEST_F(ApplyACLs, Errors) {
   EXPECT_EQ(acl(b), "user:daemon:r-x\nother::---\ndefault:user:daemon:r-x\n");
 }
 
+// A tree wide and deep enough to be shared out among the walkers: every
+// entry gets its entries, and a second pass takes them all away again.
+TEST_F(ApplyACLs, EveryEntryOfAWideAndDeepTree) {
+  const std::string root = dir / "wide";
+  int folders = 1, files = 0;  // the share folder itself
+  for (int i = 0; i < 40; ++i, ++folders) {
+    std::string folder = root + "/f" + std::to_string(i);
+    for (int depth = 0; depth < 1 + i % 4; ++depth, ++folders) folder += "/d" + std::to_string(depth);
+    fs::create_directories(folder);
+    for (int j = 0; j < 25; ++j, ++files) ASSERT_TRUE(fsCommand("touch", {folder + "/file" + std::to_string(j)}));
+  }
+  auto count = [&](const std::string& needle) {
+    RunOptions options;
+    options.output = RunOptions::Output::Stdout;
+    const std::string out = runProgram({"getfacl", "-R", "-P", "-p", "--", root}, options).output;
+    int n = 0;
+    for (size_t at = 0; (at = out.find(needle, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  add(root, {{"READ", "daemon"}});
+  ASSERT_TRUE(applyACLs(settings));
+  EXPECT_EQ(count("\nuser:daemon:r"), folders + files);
+  EXPECT_EQ(count("\ndefault:user:daemon:r-x"), folders);
+  EXPECT_EQ(count("\nother::---"), folders + files);
+
+  settings.shares.clear();
+  add(root, {{"GUEST", "read"}});
+  ASSERT_TRUE(applyACLs(settings));
+  EXPECT_EQ(count("daemon"), 0);
+  EXPECT_EQ(count("\nother::r"), folders + files);
+}
+
 // The walk gives exactly what the two recursive setfacl runs give (strip the
 // extended entries, then add the share's), from a fresh tree and from each
 // earlier state, for files, folders, links and special permission bits.

@@ -215,5 +215,18 @@ done
 expect_eq "the next share handled" "user:bob:r-x" "$(acl /srv/ok | grep ^user)"
 expect_eq "no record for the failed share" "b-ok" "$(tail -n +3 "$records" | cut -f1)"
 umount /srv/ram
+rm -f /etc/brindle/fileserver.d/*.share
+
+# --- A read-only tree: every entry's failure counted, whichever thread ----
+mkdir -p /srv/wide-ro
+for i in $(seq 20); do mkdir "/srv/wide-ro/d$i" && touch "/srv/wide-ro/d$i/f"; done
+mount --bind -o ro /srv/wide-ro /srv/wide-ro
+share_file wide-ro PATH=/srv/wide-ro READ=bob
+for run in first second; do
+  apply_acls
+  expect_eq "$run run on a read-only tree" \
+    "set acl of /srv/wide-ro: read-only file system (and 40 more failures under /srv/wide-ro)" "$ERR"
+done
+umount /srv/wide-ro
 
 finish
