@@ -27,32 +27,42 @@ std::vector<choice> choices(std::initializer_list<std::string_view> pairs) {
   return items;
 }
 
-// The chosen value, or nothing when the view failed or was cancelled: the
-// dialog then ends quietly.
-std::optional<std::string> pick(std::string_view title, const std::vector<choice>& items) {
+// What a view gives a dialog: a value; nothing when it was cancelled (or,
+// for a setting, accepted unchanged), and the dialog then ends quietly; or
+// the error of a view that failed, which ends the dialog with that error.
+using Answer = Result<std::optional<std::string>>;
+
+Status ended(const Answer& answer) { return answer ? ok() : fail(answer.error()); }
+
+Answer pick(std::string_view title, const std::vector<choice>& items) {
   auto r = nativeDialog(kNever, title, "", items, false);
-  if (!r || !r->ok) return std::nullopt;
+  if (!r) return fail(r.error());
+  if (!r->ok) return std::nullopt;
   return r->value;
 }
 
-std::optional<std::string> ask(std::string_view title, std::string_view initial = "") {
+Answer ask(std::string_view title, std::string_view initial = "") {
   auto r = nativeInput(kNever, title, "", initial);
-  if (!r || !r->ok) return std::nullopt;
+  if (!r) return fail(r.error());
+  if (!r->ok) return std::nullopt;
   return r->value;
 }
 
-// The new value of a stored setting, or nothing when the view failed, was
-// cancelled, or was accepted without a change: an untouched field must not
-// rewrite the stored value in its cleaned, shown form.
-std::optional<std::string> askChange(std::string_view title, std::string_view current) {
+// The new value of a stored setting: an untouched field must not rewrite the
+// stored value in its cleaned, shown form.
+Answer askChange(std::string_view title, std::string_view current) {
   auto r = nativeInput(kNever, title, "", current);
-  if (!r || !r->ok || r->unchanged) return std::nullopt;
+  if (!r) return fail(r.error());
+  if (!r->ok || r->unchanged) return std::nullopt;
   return r->value;
 }
 
-bool confirmed(std::string_view message) {
+// Yes, or nothing for no and for a cancel.
+Answer confirm(std::string_view message) {
   auto r = nativeConfirm(kNever, "Please confirm", message);
-  return r && *r;
+  if (!r) return fail(r.error());
+  if (!*r) return std::nullopt;
+  return std::string("yes");
 }
 
 Result<std::string> ownExecutable() {
@@ -68,19 +78,22 @@ Status accountDialog(std::string_view name, const ModuleAction& runAction) {
                                                   "Change Samba password", "remove", "Remove Samba access"}))
                             : pick(name, choices({"add", "Add", "remove", "Remove sharing group", "member",
                                                   "Change group membership"}));
-  if (!action) return ok();
+  if (!action || !*action) return ended(action);
   const auto account = ask("Account name");
-  if (!account) return ok();
-  std::vector<std::string> args = {std::string(name.substr(0, name.size() - 1)) + "-" + *action, *account};
-  if (*action == "member") {
+  if (!account || !*account) return ended(account);
+  std::vector<std::string> args = {std::string(name.substr(0, name.size() - 1)) + "-" + **action, **account};
+  if (**action == "member") {
     const auto change = pick("Membership", choices({"add", "Add user", "remove", "Remove user"}));
-    if (!change) return ok();
+    if (!change || !*change) return ended(change);
     const auto user = ask("User name");
-    if (!user) return ok();
-    args.push_back(*change);
-    args.push_back(*user);
+    if (!user || !*user) return ended(user);
+    args.push_back(**change);
+    args.push_back(**user);
   }
-  if (*action == "remove" && !confirmed("Remove access for " + *account + "?")) return ok();
+  if (**action == "remove") {
+    const auto yes = confirm("Remove access for " + **account + "?");
+    if (!yes || !*yes) return ended(yes);
+  }
   return runAction(args);
 }
 
@@ -88,20 +101,20 @@ Status sharesDialog(const fsSettings& s, const ModuleAction& runAction) {
   std::vector<choice> items = {{"+", "Add a share"}};
   for (const share& sh : s.shares) items.push_back({sh.name, sh.value("PATH")});
   const auto selected = pick("Shares", items);
-  if (!selected) return ok();
+  if (!selected || !*selected) return ended(selected);
 
-  if (*selected == "+") {
+  if (**selected == "+") {
     const auto name = ask("Share name");
-    if (!name) return ok();
-    const auto path = ask("Absolute path", "/srv/share/" + *name);
-    if (!path) return ok();
+    if (!name || !*name) return ended(name);
+    const auto path = ask("Absolute path", "/srv/share/" + **name);
+    if (!path || !*path) return ended(path);
     const auto protocol = pick("Protocol", choices({"both", "Samba and NFS", "smb", "Samba", "nfs", "NFS"}));
-    if (!protocol) return ok();
-    return runAction({"share-add", *name, *path, *protocol});
+    if (!protocol || !*protocol) return ended(protocol);
+    return runAction({"share-add", **name, **path, **protocol});
   }
 
-  const share* sh = s.findShare(*selected);
-  if (sh == nullptr) return fail("unknown share " + quote(*selected));
+  const share* sh = s.findShare(**selected);
+  if (sh == nullptr) return fail("unknown share " + quote(**selected));
   std::vector<choice> menu = {{"remove", "Remove this share"}};
   for (const ShareSetting& row : kShareSettings) {
     if (row.kind == ShareKind::Path) continue;
@@ -109,14 +122,15 @@ Status sharesDialog(const fsSettings& s, const ModuleAction& runAction) {
     menu.push_back({std::string(row.id), current.empty() ? "(empty)" : current});
   }
   const auto key = pick("Share: " + sh->name, menu);
-  if (!key) return ok();
-  if (*key == "remove") {
-    if (!confirmed("Remove the share " + sh->name + "? The folder and its files remain.")) return ok();
+  if (!key || !*key) return ended(key);
+  if (**key == "remove") {
+    const auto yes = confirm("Remove the share " + sh->name + "? The folder and its files remain.");
+    if (!yes || !*yes) return ended(yes);
     return runAction({"share-remove", sh->name});
   }
-  const auto value = askChange("Set " + *key, sh->value(normaliseKey(*key)));
-  if (!value) return ok();
-  return runAction({"share", sh->name, "set", *key, *value});
+  const auto value = askChange("Set " + **key, sh->value(normaliseKey(**key)));
+  if (!value || !*value) return ended(value);
+  return runAction({"share", sh->name, "set", **key, **value});
 }
 
 Status connectionsDialog() {

@@ -91,6 +91,15 @@ for name in user "" Shares; do
 " "$ERR"
 done
 
+# --- no terminal: a view that cannot start is an error, and nothing changes
+before=$(state)
+for name in shares users groups connections; do
+  RC=0
+  ERR=$("$MODULE" dialog "$name" </dev/null 2>&1 >/dev/null) || RC=$?
+  expect_eq "dialog $name without a terminal" "1 standard output must be a terminal" "$RC $ERR"
+done
+expect_eq "no terminal: nothing changed" "$before" "$(state)"
+
 # --- shares: add through the menus and inputs ----------------------------
 open shares
 wait_for "Arrows select"
