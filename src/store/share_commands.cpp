@@ -133,6 +133,11 @@ Result<std::string> checkShareValue(const std::string& key, const std::string& t
     case ShareKind::Path:
       break;
     case ShareKind::Text:
+      // Samba joins a line that ends in a backslash (after white space) to
+      // the next one, so such a text could not be served as typed.
+      if (const size_t end = value.find_last_not_of(" \t\v\f"); end != std::string::npos && value[end] == '\\') {
+        return fail(typed + " must not end in a backslash");
+      }
       return value;
     case ShareKind::Choice:
       if (allowedValue(row->allowed, value)) return value;

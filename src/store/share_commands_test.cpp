@@ -66,6 +66,8 @@ TEST(ChangeShare, RefusesBeforeWriting) {
       {"share", {"media", "set", "write", "@0 root"}, "principal \"@0\" is a numeric id, not a name"},
       {"share", {"media", "set", "nfs-clients", "10.0.0.0/24:rw host:RW"}, "invalid NFS client \"host:RW\""},
       {"share", {"media", "set", "comment", "say \"hi\""}, "invalid value for COMMENT"},
+      {"share", {"media", "set", "comment", "a\\"}, "comment must not end in a backslash"},
+      {"share", {"media", "set", "Comment", "a\\ \t"}, "Comment must not end in a backslash"},
   };
   for (const Case& c : cases) {
     fsSettings s = fixture();

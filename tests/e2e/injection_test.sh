@@ -23,9 +23,6 @@ KNOWN=(
   # "invalid value for KEY" prints an unknown setting key raw: a line break
   # in it splits the message.
   'setting_key~lf' 'setting_key~crlf-section' 'setting_key~section-break'
-  # A comment ending in a backslash (and white space) is written without it,
-  # so that Samba does not join the next line; it is accepted all the same.
-  'share_set:comment~backslash-end' 'share_set:comment~backslash-space'
 )
 
 # qform STRING: the quoted form the module's messages print (double quotes,

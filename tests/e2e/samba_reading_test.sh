@@ -73,20 +73,30 @@ expect_eq "stored reserved name" 'share name "global" is reserved by Samba
 rm $dir/DATA.share $dir/global.share
 
 # --- comments never join the next line -----------------------------------
+# A comment that Samba would join to the next line is refused; one stored
+# by hand in a share file is served without its closing backslashes.
 run_module share data set browseable no
-while IFS='~' read -r desc value want; do
+while IFS='~' read -r desc value; do
   eval "value=$value"
+  snapshot >"$T/before"
   run_module share data set comment "$value"
-  expect_rc "comment $desc" 0
-  expect_eq "comment $desc: browseable survives" "No" "$(param data browseable)"
-  expect_eq "comment $desc: as Samba reads it" "$want" "$(param data comment)"
-  expect_eq "comment $desc: read only survives" "Yes" "$(param data 'read only')"
+  expect_eq "comment $desc: refused" "1 comment must not end in a backslash" "$RC ${ERR%$'\n'}"
+  expect_eq "comment $desc: nothing changed" "" "$(diff "$T/before" <(snapshot))"
 done <<'CASES'
-backslash space~'x\ '~x
-backslash tab~$'y\\\t'~y
-backslash space backslash~'z\ \'~z
-backslash inside~'a\b c'~a\b c
+backslash~'x\'
+backslash space~'x\ '
+backslash tab~$'y\\\t'
+backslash space backslash~'z\ \'
 CASES
+run_module share data set comment 'a\b c'
+expect_rc "comment with a backslash inside" 0
+expect_eq "comment with a backslash inside: as Samba reads it" 'a\b c' "$(param data comment)"
+sed -i 's/^COMMENT=.*/COMMENT="z\\ \\"/' $dir/data.share
+run_module apply
+expect_rc "stored comment ending in a backslash" 0
+expect_eq "stored comment: served without it" "z" "$(param data comment)"
+expect_eq "stored comment: browseable survives" "No" "$(param data browseable)"
+expect_eq "stored comment: read only survives" "Yes" "$(param data 'read only')"
 
 # --- an include line with a trailing comment does not count -------------
 grep -v 'brindle-shares.conf' /etc/samba/smb.conf >"$T/smb.conf"
