@@ -81,9 +81,6 @@ void InputView::pasteKey(const KeyRead& k) {
   }
 }
 
-void InputView::opened() { writeTerminal("\033[?2004h"); }
-void InputView::closed() { writeTerminal("\033[?2004l"); }
-
 Result<DialogResult> nativeInput(std::stop_token ctx, std::string_view title, std::string_view message,
                                  std::string_view initial) {
   InputView view(title, message, initial);

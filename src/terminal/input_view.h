@@ -37,8 +37,6 @@ class InputView : public View {
   void pasteKey(const KeyRead& k) override;
   // "q" is a letter here and never closes the view; the end of input does.
   bool isClosingKey(const KeyRead& k) const override;
-  void opened() override;
-  void closed() override;
 
   const std::u32string& text() const { return text_; }
   int cursor() const { return cursor_; }

@@ -74,8 +74,10 @@ Status viewLoop(std::stop_token ctx, View& v) {
   term.colour = colourEnabled();
   if (auto s = term.enter(); !s) return s;
   const ScopeExit restore([&] { term.leave(); });
-  v.opened();
-  const ScopeExit close([&] { v.closed(); });
+  // Bracketed paste in every view: a paste is marked, so that its line
+  // breaks never act as Enter, in a menu or a confirmation as in a field.
+  writeTerminal("\033[?2004h");
+  const ScopeExit pasteOff([] { writeTerminal("\033[?2004l"); });
 
   bool dirty = true;
   int lastW = 0, lastH = 0;

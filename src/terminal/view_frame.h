@@ -34,18 +34,16 @@ class View {
   virtual void draw(deskCanvas& c, int W, int H) = 0;
   // Handles one key (never the empty string); true ends the view.
   virtual bool handleKey(const KeyRead& k) = 0;
-  // Handles one key string that arrived inside a bracketed paste: text, never
-  // a command, so a pasted line break can neither accept nor cancel. Views
-  // without text dropping it is the default.
+  // Handles one key string that arrived inside a bracketed paste, which is on
+  // in every view: text, never a command, so a pasted line break can neither
+  // accept nor cancel, nor a paste pick an entry. Views without text drop it,
+  // the default.
   virtual void pasteKey(const KeyRead&) {}
   // The keys that close the view, the only ones that reach handleKey while
   // the terminal is too small: Esc, Ctrl-C, "q", F10 and the end of input.
   virtual bool isClosingKey(const KeyRead& k) const { return fileserver::isClosingKey(k, LetterQ::closes); }
   // Whether a pass reads the key before looking for cancellation.
   virtual bool readsKeyFirst() const { return false; }
-  // Run after the terminal is entered, and before it is left on every way out.
-  virtual void opened() {}
-  virtual void closed() {}
 };
 
 // Draws `message` wrapped to the box, from the first row inside it down to

@@ -489,13 +489,25 @@ TEST(RunView, ReturnsWhatTheKeysChose) {
   EXPECT_EQ(list.result->value, "3");
   EXPECT_TRUE(list.result->ok);
   EXPECT_TRUE(list.restored);
-  EXPECT_TRUE(list.written.starts_with(kEnter + "\033[H")) << testing::PrintToString(list.written.substr(0, 30));
-  EXPECT_TRUE(list.written.ends_with(kLeave));
+  EXPECT_TRUE(list.written.starts_with(kEnter + "\033[?2004h\033[H"))
+      << testing::PrintToString(list.written.substr(0, 30));
+  EXPECT_TRUE(list.written.ends_with("\033[?2004l" + kLeave)) << "paste off before the terminal is restored";
   EXPECT_EQ(list.written.find("\033[3"), std::string::npos) << "no colours with NO_COLOR";
 
   const auto confirm = onPty({"\t", "\r"}, false, [] { return nativeConfirm({}, "T", "Sure?"); });
   ASSERT_TRUE(confirm.result);
   EXPECT_TRUE(*confirm.result);
+
+  // A paste picks nothing in a menu and answers nothing in a confirmation:
+  // only the keys typed after it act.
+  const auto pastedList = onPty({"\033[200~", "\033[B", "\r", "2\r", "\033[201~", "\033[B", "\r"}, false,
+                                [&] { return nativeDialog({}, "T", "", items, false); });
+  ASSERT_TRUE(pastedList.result);
+  EXPECT_EQ(pastedList.result->value, "2");
+  const auto pastedConfirm = onPty({"\033[200~", "\t", "\r", "y", "\033[201~", "q"}, false,
+                                   [] { return nativeConfirm({}, "T", "Sure?"); });
+  ASSERT_TRUE(pastedConfirm.result);
+  EXPECT_FALSE(*pastedConfirm.result);
 
   const auto input = onPty({"\033[200~", "q", " ", "z", "\033[201~", "\x7f", "\r"}, false,
                            [] { return nativeInput({}, "T", "", ""); });

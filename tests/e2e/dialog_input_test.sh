@@ -53,6 +53,18 @@ expect_rc "paste: cancelled" 0
 expect_eq "paste: no message" "" "$ERR"
 expect_eq "paste: no share made, nothing changed" "$before" "$(state)"
 
+# --- a paste in a menu picks nothing: only the Enter typed after it acts
+open menu shares
+wait_for menu "Add a share"
+paste_text menu $'\n\n'
+keys menu Enter
+wait_for menu "╭─ Share name"
+expect_not_contains "menu paste: no entry picked by the paste" "Absolute path" "$(screen menu)"
+keys menu Escape
+done_dialog menu
+expect_rc "menu paste: cancelled" 0
+expect_eq "menu paste: nothing changed" "$before" "$(state)"
+
 # --- Enter on an unchanged comment keeps the stored value byte for byte
 # (a tab, a C1 control and a byte that is not UTF-8, none of them shown)
 share_file docs PATH=/srv/docs SMB=yes NFS=no COMMENT=$'Team\tfiles\xc2\x85 caf\xe9'
