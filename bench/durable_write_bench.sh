@@ -19,6 +19,10 @@ disk=$(mktemp -d /var/tmp/brindle-durable.XXXXXX)
 trap 'umount /etc 2>/dev/null; rm -rf "$disk"' EXIT
 mkdir -p "$disk/upper" "$disk/work"
 mount -t overlay overlay -o "lowerdir=/etc,upperdir=$disk/upper,workdir=$disk/work" /etc
+# The module answers the module actions only under the name "module".
+mkdir -p "$disk/before"
+ln -s "$before" "$disk/before/module"
+before=$disk/before/module
 echo "configuration on: $(df -T "$disk" | awk 'NR == 2 { print $2 }')"
 mkdir -p /etc/brindle/fileserver.d /srv/data
 printf '# Managed by brindle-fileserver\nPATH="/srv/data"\nSMB="yes"\n' >/etc/brindle/fileserver.d/data.share

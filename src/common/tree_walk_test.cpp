@@ -1,0 +1,170 @@
+#include "common/tree_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "common/fd.h"
+#include "common/process.h"
+#include "common/test_dir.h"
+
+namespace brindle::fileserver {
+
+namespace {
+
+// A scratch folder for trees of any depth (paths past PATH_MAX included),
+// in memory where there is a tmpfs, since a deep tree is slow to remove from
+// a disk.
+struct DeepDir {
+  std::string path;
+  DeepDir() {
+    char shm[] = "/dev/shm/brindle-walk.XXXXXX", tmp[] = "/tmp/brindle-walk.XXXXXX";
+    const char* made = ::mkdtemp(shm);
+    path = made != nullptr ? made : ::mkdtemp(tmp);
+  }
+  ~DeepDir() { (void)fsCommand("rm", {"-rf", "--", path}); }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// Makes a chain of `depth` folders named "d" below `at`, each holding a file
+// "f"; returns the descriptor of the deepest folder.
+Fd chain(int at, int depth) {
+  Fd current(::dup(at));
+  for (int i = 0; i < depth; ++i) {
+    if (::mkdirat(current.get(), "d", 0755) != 0) return Fd();
+    Fd(::openat(current.get(), "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    current = Fd(::openat(current.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  return current;
+}
+
+// Records what the walk met: path -> (depth, folder).
+class Recorder : public TreeVisitor {
+ public:
+  explicit Recorder(std::mutex& m, std::map<std::string, std::pair<size_t, bool>>& seen, std::vector<std::string>& failures)
+      : mutex_(m), seen_(seen), failures_(failures) {}
+  bool folder(const TreeEntry& e) override {
+    record(e, true);
+    if (onFolder) onFolder(e);
+    return true;
+  }
+  void entry(const TreeEntry& e) override { record(e, false); }
+  void failure(const std::string&, Error e) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    failures_.push_back(e.message());
+  }
+  std::function<void(const TreeEntry&)> onFolder;
+
+ private:
+  void record(const TreeEntry& e, bool folder) {
+    std::string path = e.path();
+    std::lock_guard<std::mutex> hold(mutex_);
+    const bool fresh = seen_.emplace(std::move(path), std::pair{e.depth, folder}).second;
+    if (!fresh) failures_.push_back("twice: " + e.path());
+  }
+  std::mutex& mutex_;
+  std::map<std::string, std::pair<size_t, bool>>& seen_;
+  std::vector<std::string>& failures_;
+};
+
+struct Walk {
+  std::mutex mutex;
+  std::map<std::string, std::pair<size_t, bool>> seen;
+  std::vector<std::string> failures;
+  std::vector<std::unique_ptr<Recorder>> recorders;
+  explicit Walk(int walkers) {
+    for (int i = 0; i < walkers; ++i) recorders.push_back(std::make_unique<Recorder>(mutex, seen, failures));
+  }
+  void run(const std::string& root, size_t maxDepth = SIZE_MAX) {
+    std::vector<TreeVisitor*> visitors;
+    for (auto& r : recorders) visitors.push_back(r.get());
+    walkTree(root, visitors, maxDepth);
+  }
+};
+
+// A chain far deeper than the folders a walker keeps open, and far longer
+// than PATH_MAX, with side branches and a link out: every entry is met once,
+// at its depth, on one walker and on several.
+TEST(TreeWalk, EveryEntryOnceAtAnyDepth) {
+  DeepDir deep;
+  const std::string root = deep / "t";
+  ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+  Fd top(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  constexpr int kDepth = 3000;
+  ASSERT_TRUE(chain(top.get(), kDepth));
+  ASSERT_EQ(::mkdirat(top.get(), "side", 0755), 0);
+  ASSERT_EQ(::symlinkat("..", top.get(), "side/up"), 0);
+  ASSERT_EQ(::mkfifoat(top.get(), "side/fifo", 0600), 0);
+  for (int walkers : {1, 4}) {
+    SCOPED_TRACE(walkers);
+    Walk w(walkers);
+    w.run(root);
+    EXPECT_EQ(w.failures, std::vector<std::string>{});
+    // The root, kDepth folders and kDepth files in the chain, side and its fifo.
+    EXPECT_EQ(w.seen.size(), 1 + 2 * kDepth + 2u);
+    std::string path = root;
+    for (int i = 1; i <= kDepth; ++i) {
+      auto file = w.seen.find(path + "/f");
+      path += "/d";
+      auto folder = w.seen.find(path);
+      ASSERT_NE(file, w.seen.end()) << i;
+      ASSERT_NE(folder, w.seen.end()) << i;
+      EXPECT_EQ(folder->second, std::pair(static_cast<size_t>(i), true));
+      EXPECT_EQ(file->second, std::pair(static_cast<size_t>(i), false));
+    }
+    EXPECT_TRUE(w.seen.contains(root + "/side/fifo"));
+    EXPECT_FALSE(w.seen.contains(root + "/side/up"));  // links are neither visited nor followed
+  }
+  Walk shallow(1);
+  shallow.run(root, 2);
+  EXPECT_EQ(shallow.seen.size(), 7u);  // the root; f, d, side; d/f, d/d, side/fifo
+}
+
+// A folder the walk closed on the way down is opened again through ".." of
+// its child only if it is still that child's parent: a folder moved meanwhile
+// cuts the walk short with a failure naming the place, never leading it
+// outside the tree.
+TEST(TreeWalk, MovedFolderCutsTheWalkShort) {
+  DeepDir deep;
+  const std::string root = deep / "t";
+  ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+  Fd top(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(chain(top.get(), 1200));
+  const std::string outside = deep / "outside";
+  ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((outside + "/never").c_str(), 0755), 0);
+  Walk w(1);
+  bool moved = false;
+  w.recorders[0]->onFolder = [&](const TreeEntry& e) {
+    if (moved || e.depth != 1100) return;
+    // Folder 10 of the chain (long closed) now lives outside the tree.
+    moved = ::renameat(top.get(), "d/d/d/d/d/d/d/d/d/d", AT_FDCWD, (outside + "/moved").c_str()) == 0;
+  };
+  w.run(root);
+  ASSERT_TRUE(moved);
+  ASSERT_EQ(w.failures.size(), 1u);
+  EXPECT_EQ(w.failures[0], "walk of " + root + "/d/d/d/d/d/d/d/d/d cut short: a folder below it was moved during the walk");
+  EXPECT_FALSE(w.seen.contains(outside + "/never"));
+  for (const auto& [path, what] : w.seen) EXPECT_TRUE(path.starts_with(root)) << path;
+}
+
+TEST(TreeWalk, RootMayNotBeALink) {
+  TestDir dir;
+  ASSERT_EQ(::mkdir((dir / "real").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("real", (dir / "link").c_str()), 0);
+  Walk w(2);
+  w.run(dir / "link");
+  EXPECT_TRUE(w.seen.empty());
+  ASSERT_EQ(w.failures.size(), 1u);
+  EXPECT_TRUE(w.failures[0].starts_with("open " + (dir / "link") + ": ")) << w.failures[0];
+}
+
+}  // namespace
+
+}  // namespace brindle::fileserver
