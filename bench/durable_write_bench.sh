@@ -4,8 +4,10 @@
 # a module built without the folder sync against the current one, with the
 # real testparm, on configuration folders kept on the disk (an overlay over
 # /etc whose upper layer lies on the disk that holds /var/tmp), taken in turns
-# so that the load of a shared machine hits both alike.
-# Run by hand as root: bench/durable_write_bench.sh BEFORE-MODULE [build-dir] [runs, default 20]
+# so that the load of a shared machine hits both alike. With STANDINS=1 the
+# outside programs are instant stand-ins (smbd -b replayed), so that the
+# figure is the module's own work.
+# Run by hand as root: [STANDINS=1] bench/durable_write_bench.sh BEFORE-MODULE [build-dir] [runs, default 20]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 before=$(realpath "$1")
@@ -20,10 +22,22 @@ trap 'umount /etc 2>/dev/null; rm -rf "$disk"' EXIT
 mkdir -p "$disk/upper" "$disk/work"
 mount -t overlay overlay -o "lowerdir=/etc,upperdir=$disk/upper,workdir=$disk/work" /etc
 # The module answers the module actions only under the name "module".
-mkdir -p "$disk/before"
-ln -s "$before" "$disk/before/module"
-before=$disk/before/module
+mkdir -p "$disk/old"
+ln -s "$before" "$disk/old/module"
+before=$disk/old/module
 echo "configuration on: $(df -T "$disk" | awk 'NR == 2 { print $2 }')"
+if [ "${STANDINS:-}" = 1 ]; then
+  mkdir -p "$disk/bin"
+  smbd -b >"$disk/smbd-b.txt"
+  printf '#include <stdio.h>\nint main(void){FILE*f=fopen("%s","r");int c;while((c=getc(f))!=EOF)putchar(c);return 0;}\n' \
+    "$disk/smbd-b.txt" >"$disk/replay.c"
+  cc -O2 -o "$disk/bin/smbd" "$disk/replay.c"
+  printf 'int main(void){return 0;}\n' >"$disk/trivial.c"
+  cc -O2 -o "$disk/trivial" "$disk/trivial.c"
+  for p in testparm smbcontrol systemctl exportfs; do cp "$disk/trivial" "$disk/bin/$p"; done
+  export PATH="$disk/bin:$PATH"
+  echo "outside programs: instant stand-ins"
+fi
 mkdir -p /etc/brindle/fileserver.d /srv/data
 printf '# Managed by brindle-fileserver\nPATH="/srv/data"\nSMB="yes"\n' >/etc/brindle/fileserver.d/data.share
 "$MODULE" apply

@@ -410,7 +410,8 @@ void walkTree(const std::string& root, const std::vector<TreeVisitor*>& visitors
   const DescriptorLimit limit;
   const size_t count = visitors.size();
   // A few descriptors stay free for the visitors and the rest of the process.
-  const size_t maxOpen = std::clamp<size_t>((limit.current() - 64) / (2 * count), 4, 256);
+  const rlim_t spare = limit.current() > 128 ? limit.current() - 64 : 64;
+  const size_t maxOpen = std::clamp<size_t>(spare / (2 * count), 4, 256);
   FolderQueue queue;
   std::vector<std::unique_ptr<Walker>> walkers;
   for (TreeVisitor* v : visitors) walkers.push_back(std::make_unique<Walker>(queue, *v, maxDepth, maxOpen));

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <new>
 #include <map>
 #include <mutex>
 
@@ -152,6 +154,26 @@ TEST(TreeWalk, MovedFolderCutsTheWalkShort) {
   EXPECT_EQ(w.failures[0], "walk of " + root + "/d/d/d/d/d/d/d/d/d cut short: a folder below it was moved during the walk");
   EXPECT_FALSE(w.seen.contains(outside + "/never"));
   for (const auto& [path, what] : w.seen) EXPECT_TRUE(path.starts_with(root)) << path;
+}
+
+// A walker whose visitor runs out of memory stops with a failure that says
+// so; the process goes on and the walk ends (the others do not wait for it).
+TEST(TreeWalk, OutOfMemoryStopsOneWalkerOnly) {
+  TestDir dir;
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(::mkdir((dir / ("f" + std::to_string(i))).c_str(), 0755), 0);
+  for (int walkers : {1, 4}) {
+    SCOPED_TRACE(walkers);
+    Walk w(walkers);
+    std::atomic<bool> thrown = false;
+    for (auto& r : w.recorders) {
+      r->onFolder = [&](const TreeEntry& e) {
+        if (e.depth == 1 && !thrown.exchange(true)) throw std::bad_alloc();
+      };
+    }
+    w.run(dir.path());
+    ASSERT_EQ(w.failures.size(), 1u);
+    EXPECT_EQ(w.failures[0], "out of memory while walking " + dir.path() + "; part of it was not walked");
+  }
 }
 
 TEST(TreeWalk, RootMayNotBeALink) {
