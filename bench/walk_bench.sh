@@ -33,7 +33,7 @@ export PATH="$work/bin:$PATH"
 
 useradd -M alice
 useradd -M bob
-groupadd staff
+getent group staff >/dev/null || groupadd staff
 dir=/etc/brindle/fileserver.d
 mkdir -p $dir
 printf '# Managed by brindle-fileserver\nPROTOCOLS="smb"\n' >/etc/brindle/fileserver.conf
@@ -41,10 +41,15 @@ share() {
   printf '# Managed by brindle-fileserver\nPATH="%s"\nSMB="yes"\nNFS="no"\nREAD="%s"\nWRITE="@staff"\nGUEST="no"\n' \
     "$2" "$3" >"$dir/$1.share"
 }
-# cpu COMMAND...: processor seconds of one run.
+# cpu COMMAND...: processor seconds of one run, which must succeed.
+# checked: `check --deep`, which fails here on what the stand-ins answer.
+checked() { "$MODULE" check --deep; }
 cpu() {
   local TIMEFORMAT='%U %S' t
-  t=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+  if ! t=$({ time "$@" >/dev/null 2>"$work/err"; } 2>&1) && [ "$1" != checked ]; then
+    echo "failed: $* ($(cat "$work/err"))" >&2
+    exit 1
+  fi
   awk -v t="$t" 'BEGIN { split(t, f, " "); printf "%.3f", f[1] + f[2] }'
 }
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
@@ -56,11 +61,14 @@ best() {
   for ((r = 0; r < n; r++)); do b=$(min "$(cpu "$@")" "$b"); done
   echo "$b"
 }
-# A share whose READ flips between alice and bob, so that each run walks it.
-flip=alice
+# A share whose READ flips between alice and bob, so that each run walks it
+# (the state in a file: each run is timed in a subshell).
+echo alice >"$work/flip"
 walk() {
-  flip=$([ $flip = alice ] && echo bob || echo alice)
-  "$MODULE" share deep set read $flip
+  local flip
+  flip=$([ "$(cat "$work/flip")" = alice ] && echo bob || echo alice)
+  echo "$flip" >"$work/flip"
+  "$MODULE" share deep set read "$flip"
 }
 
 echo "1. chains of nested folders (processor seconds, best of 3)"
@@ -71,9 +79,10 @@ for depth in "$chain" $((chain * 4)); do
   mkdir -p /srv/deep
   (cd /srv/deep && perl -e 'for (1 .. $ARGV[0]) { mkdir "d" or die; chdir "d" or die }' "$depth")
   share deep /srv/deep alice
+  echo alice >"$work/flip"
   "$MODULE" apply
   w=$(best 3 walk)
-  c=$(best 3 "$MODULE" check --deep)
+  c=$(best 3 checked)
   walked[$depth]=$w
   printf '%-10s %10s %10s %6sx\n' "$depth" "$w" "$c" "$(ratio "$c" "$w")"
 done
@@ -84,10 +93,11 @@ echo
 echo "2. 100,000 files whose entries are right (processor seconds, best of 3)"
 "$work/make_tree" /srv/t 100000
 share deep /srv/t alice
+echo alice >"$work/flip"
 "$MODULE" apply
 f=$(best 3 find /srv/t)
 a=$(best 3 "$MODULE" apply)
-c=$(best 3 "$MODULE" check --deep)
+c=$(best 3 checked)
 printf 'find %s, apply %s (%sx), check --deep %s (%sx the apply)\n' "$f" "$a" "$(ratio "$a" "$f")" "$c" "$(ratio "$c" "$a")"
 echo
 

@@ -1,9 +1,14 @@
 #include "common/posix_acl.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -91,10 +96,42 @@ std::expected<PosixAcl, int> aclOf(ssize_t n, const std::string& buf, bool defau
 
 }  // namespace
 
+namespace {
+
+// getxattrat (Linux 6.13): an attribute of a name in an open folder, read
+// without opening the entry. Older kernels get the same through the folder's
+// /proc path, which costs a longer lookup.
+#ifdef SYS_getxattrat
+constexpr long kGetxattrat = SYS_getxattrat;
+#else
+constexpr long kGetxattrat = 464;
+#endif
+struct XattrArgs {
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+std::atomic<bool> hasNoGetxattrat{false};
+
+ssize_t getInFolder(int dirFd, const char* entry, const char* name, char* b, size_t size) {
+  if (!hasNoGetxattrat.load(std::memory_order_relaxed)) {
+    XattrArgs args{reinterpret_cast<uintptr_t>(b), static_cast<uint32_t>(size), 0};
+    const long n = ::syscall(kGetxattrat, dirFd, entry, AT_SYMLINK_NOFOLLOW, name, &args, sizeof args);
+    if (n >= 0 || errno != ENOSYS) return n;
+    hasNoGetxattrat.store(true, std::memory_order_relaxed);
+  }
+  char digits[16];
+  const std::string proc = "/proc/self/fd/" + std::string(digits, std::to_chars(digits, digits + sizeof digits, dirFd).ptr) +
+                           "/" + entry;
+  return ::lgetxattr(proc.c_str(), name, b, size);
+}
+
+}  // namespace
+
 ssize_t getAclXattr(int fd, const char* path, bool follow, const char* name, std::string& buf) {
   auto get = [&](char* b, size_t size) {
-    return fd >= 0 ? ::fgetxattr(fd, name, b, size)
-                   : follow ? ::getxattr(path, name, b, size) : ::lgetxattr(path, name, b, size);
+    if (fd >= 0) return path == nullptr ? ::fgetxattr(fd, name, b, size) : getInFolder(fd, path, name, b, size);
+    return follow ? ::getxattr(path, name, b, size) : ::lgetxattr(path, name, b, size);
   };
   if (buf.size() < 4 + 8 * 64) buf.resize(4 + 8 * 64);
   for (;;) {

@@ -53,18 +53,20 @@ std::string aclXattr(const std::vector<AclEntry>& entries);
 std::vector<AclEntry> aclFromMode(mode_t mode);
 
 // Reads the kernel's form of an ACL (`name`: one of the two above) whole into
-// `buf`: through `fd` when it is >= 0, else through `path`, following a link
-// in its last place only when `follow`. Returns its size, or -1 with errno
-// set (ENODATA: the entry has none).
+// `buf`: through `fd` alone when `path` is null; through `path` in the open
+// folder `fd` when both are given, never following a link in its last place
+// and without opening the entry; through `path` alone when `fd` is -1,
+// following a link in its last place only when `follow`. Returns its size,
+// or -1 with errno set (ENODATA: the entry has none).
 ssize_t getAclXattr(int fd, const char* path, bool follow, const char* name, std::string& buf);
 
 // The access ACL of a file, or the default ACL of a folder (no entries when
 // the folder has none). Symbolic links are followed.
 Result<PosixAcl> readAcl(const std::string& path, bool defaultAcl = false);
-// The same through an open descriptor (`fd` >= 0), or else through `path`
-// without following a link in its last place. An entry without extended
-// entries has the access ACL of its `mode`. Fails with the system's error
-// number, which the caller names the entry in.
+// The same through an open descriptor (`fd`, `path` null), or through the
+// name `path` in the open folder `fd`, without following a link in its last
+// place. An entry without extended entries has the access ACL of its `mode`.
+// Fails with the system's error number, which the caller names the entry in.
 std::expected<PosixAcl, int> readAclAt(int fd, const char* path, bool defaultAcl, mode_t mode);
 
 // "rwx", "r-x", ...

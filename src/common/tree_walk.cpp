@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -390,15 +389,6 @@ std::string pathOf(const PathNode& node, std::string_view name) {
 }
 
 std::string TreeEntry::path() const { return in == nullptr ? std::string(name) : pathOf(*in, name); }
-
-std::string TreeEntry::procPath() const {
-  std::string out = "/proc/self/fd/";
-  char digits[16];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, dirFd).ptr);
-  out += '/';
-  out += name;
-  return out;
-}
 
 int treeWalkers() {
   const unsigned cpus = std::thread::hardware_concurrency();

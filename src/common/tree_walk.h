@@ -46,10 +46,6 @@ struct TreeEntry {
   const struct stat* st = nullptr;
 
   std::string path() const;  // for messages
-  // "/proc/self/fd/<dirFd>/<name>": the entry reached through the open folder
-  // that holds it, whatever happens to the names above it. A call that does
-  // not follow the last link acts on exactly the entry the folder holds.
-  std::string procPath() const;
 };
 
 class TreeVisitor {

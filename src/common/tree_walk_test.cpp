@@ -10,6 +10,7 @@
 #include <functional>
 #include <new>
 #include <map>
+#include <tuple>
 #include <mutex>
 
 #include "common/fd.h"
@@ -46,11 +47,20 @@ Fd chain(int at, int depth) {
   return current;
 }
 
-// Records what the walk met: path -> (depth, folder).
+// What the walk met: each entry by depth, name and kind (the count must be
+// one), and by path those named at depth 2 or less, or deeper than `pathsFrom`
+// (building every path of a deep chain would cost the square of its depth).
+struct Seen {
+  std::mutex mutex;
+  std::map<std::tuple<size_t, std::string, bool>, int> entries;
+  std::map<std::string, std::pair<size_t, bool>> paths;
+  std::vector<std::string> failures;
+  size_t pathsFrom = 0;
+};
+
 class Recorder : public TreeVisitor {
  public:
-  explicit Recorder(std::mutex& m, std::map<std::string, std::pair<size_t, bool>>& seen, std::vector<std::string>& failures)
-      : mutex_(m), seen_(seen), failures_(failures) {}
+  explicit Recorder(Seen& seen) : seen_(seen) {}
   bool folder(const TreeEntry& e) override {
     record(e, true);
     if (onFolder) onFolder(e);
@@ -58,35 +68,36 @@ class Recorder : public TreeVisitor {
   }
   void entry(const TreeEntry& e) override { record(e, false); }
   void failure(const std::string&, Error e) override {
-    std::lock_guard<std::mutex> hold(mutex_);
-    failures_.push_back(e.message());
+    std::lock_guard<std::mutex> hold(seen_.mutex);
+    seen_.failures.push_back(e.message());
   }
   std::function<void(const TreeEntry&)> onFolder;
 
  private:
   void record(const TreeEntry& e, bool folder) {
-    std::string path = e.path();
-    std::lock_guard<std::mutex> hold(mutex_);
-    const bool fresh = seen_.emplace(std::move(path), std::pair{e.depth, folder}).second;
-    if (!fresh) failures_.push_back("twice: " + e.path());
+    std::string path = e.depth <= 2 || e.depth >= seen_.pathsFrom ? e.path() : "";
+    std::lock_guard<std::mutex> hold(seen_.mutex);
+    ++seen_.entries[{e.depth, e.name, folder}];
+    if (!path.empty()) seen_.paths.emplace(std::move(path), std::pair{e.depth, folder});
   }
-  std::mutex& mutex_;
-  std::map<std::string, std::pair<size_t, bool>>& seen_;
-  std::vector<std::string>& failures_;
+  Seen& seen_;
 };
 
-struct Walk {
-  std::mutex mutex;
-  std::map<std::string, std::pair<size_t, bool>> seen;
-  std::vector<std::string> failures;
+struct Walk : Seen {
   std::vector<std::unique_ptr<Recorder>> recorders;
-  explicit Walk(int walkers) {
-    for (int i = 0; i < walkers; ++i) recorders.push_back(std::make_unique<Recorder>(mutex, seen, failures));
+  explicit Walk(int walkers, size_t from = 0) {
+    pathsFrom = from;
+    for (int i = 0; i < walkers; ++i) recorders.push_back(std::make_unique<Recorder>(*this));
   }
   void run(const std::string& root, size_t maxDepth = SIZE_MAX) {
     std::vector<TreeVisitor*> visitors;
     for (auto& r : recorders) visitors.push_back(r.get());
     walkTree(root, visitors, maxDepth);
+  }
+  size_t count() const {
+    size_t n = 0;
+    for (const auto& [key, times] : entries) n += static_cast<size_t>(times);
+    return n;
   }
 };
 
@@ -98,34 +109,32 @@ TEST(TreeWalk, EveryEntryOnceAtAnyDepth) {
   const std::string root = deep / "t";
   ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
   Fd top(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  constexpr int kDepth = 3000;
+  constexpr size_t kDepth = 3000;
   ASSERT_TRUE(chain(top.get(), kDepth));
   ASSERT_EQ(::mkdirat(top.get(), "side", 0755), 0);
   ASSERT_EQ(::symlinkat("..", top.get(), "side/up"), 0);
   ASSERT_EQ(::mkfifoat(top.get(), "side/fifo", 0600), 0);
   for (int walkers : {1, 4}) {
     SCOPED_TRACE(walkers);
-    Walk w(walkers);
+    Walk w(walkers, kDepth);
     w.run(root);
     EXPECT_EQ(w.failures, std::vector<std::string>{});
     // The root, kDepth folders and kDepth files in the chain, side and its fifo.
-    EXPECT_EQ(w.seen.size(), 1 + 2 * kDepth + 2u);
-    std::string path = root;
-    for (int i = 1; i <= kDepth; ++i) {
-      auto file = w.seen.find(path + "/f");
-      path += "/d";
-      auto folder = w.seen.find(path);
-      ASSERT_NE(file, w.seen.end()) << i;
-      ASSERT_NE(folder, w.seen.end()) << i;
-      EXPECT_EQ(folder->second, std::pair(static_cast<size_t>(i), true));
-      EXPECT_EQ(file->second, std::pair(static_cast<size_t>(i), false));
+    EXPECT_EQ(w.count(), 1 + 2 * kDepth + 2u);
+    for (size_t i = 1; i <= kDepth; ++i) {
+      ASSERT_EQ((w.entries[{i, "d", true}]), 1) << i;
+      ASSERT_EQ((w.entries[{i, "f", false}]), 1) << i;
     }
-    EXPECT_TRUE(w.seen.contains(root + "/side/fifo"));
-    EXPECT_FALSE(w.seen.contains(root + "/side/up"));  // links are neither visited nor followed
+    std::string leaf = root;
+    for (size_t i = 1; i < kDepth; ++i) leaf += "/d";
+    EXPECT_EQ(w.paths[leaf + "/f"], std::pair(kDepth, false));
+    EXPECT_TRUE(w.paths.contains(root + "/side/fifo"));
+    EXPECT_FALSE(w.paths.contains(root + "/side/up"));  // links are neither visited nor followed
+    EXPECT_EQ(w.count(), w.entries.size());  // each once
   }
   Walk shallow(1);
   shallow.run(root, 2);
-  EXPECT_EQ(shallow.seen.size(), 7u);  // the root; f, d, side; d/f, d/d, side/fifo
+  EXPECT_EQ(shallow.count(), 7u);  // the root; f, d, side; d/f, d/d, side/fifo
 }
 
 // A folder the walk closed on the way down is opened again through ".." of
@@ -152,8 +161,8 @@ TEST(TreeWalk, MovedFolderCutsTheWalkShort) {
   ASSERT_TRUE(moved);
   ASSERT_EQ(w.failures.size(), 1u);
   EXPECT_EQ(w.failures[0], "walk of " + root + "/d/d/d/d/d/d/d/d/d cut short: a folder below it was moved during the walk");
-  EXPECT_FALSE(w.seen.contains(outside + "/never"));
-  for (const auto& [path, what] : w.seen) EXPECT_TRUE(path.starts_with(root)) << path;
+  EXPECT_FALSE(w.paths.contains(outside + "/never"));
+  for (const auto& [path, what] : w.paths) EXPECT_TRUE(path.starts_with(root)) << path;
 }
 
 // A walker whose visitor runs out of memory stops with a failure that says
@@ -182,7 +191,7 @@ TEST(TreeWalk, RootMayNotBeALink) {
   ASSERT_EQ(::symlink("real", (dir / "link").c_str()), 0);
   Walk w(2);
   w.run(dir / "link");
-  EXPECT_TRUE(w.seen.empty());
+  EXPECT_EQ(w.count(), 0u);
   ASSERT_EQ(w.failures.size(), 1u);
   EXPECT_TRUE(w.failures[0].starts_with("open " + (dir / "link") + ": ")) << w.failures[0];
 }

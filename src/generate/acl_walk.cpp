@@ -63,7 +63,7 @@ class AclSetter : public TreeVisitor {
   void entry(const TreeEntry& e) override {
     // The ACL as it is, read through the folder without opening the entry
     // and without following a link in its place.
-    const ssize_t n = getAclXattr(-1, e.procPath().c_str(), false, kAccessAclXattr, buf_);
+    const ssize_t n = getAclXattr(e.dirFd, e.name, false, kAccessAclXattr, buf_);
     if (n >= 0 && parseAclXattr(std::string_view(buf_.data(), static_cast<size_t>(n)), current_)) {
       if (!differs(current_)) return;
     } else if (n < 0 && errno == ENOENT) {

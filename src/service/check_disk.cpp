@@ -178,7 +178,7 @@ class ShareChecker : public TreeVisitor {
     if (!S_ISREG(st.st_mode)) return;
     PosixAcl access;
     if (compare_) {
-      auto a = readAclAt(-1, e.procPath().c_str(), false, st.st_mode);
+      auto a = readAclAt(e.dirFd, e.name, false, st.st_mode);
       if (!a) {
         if (a.error() != ENOENT) unreadable(e, "read ACL of ", a.error());
         return;

@@ -31,12 +31,14 @@ run_module check --deep
 expect_contains "a drift at the leaf fails the check, naming it" "fail share deep           1 of $((depth + 1)) files below differ from the settings: $leaf_path/leaf.txt
 " "$OUT"
 
-# The leaf file is the one entry whose ACL the walk reads through its folder.
+# The walk reads each folder's access and default ACL through its descriptor,
+# in order, one folder after the other: call 2n-1 is the access ACL of the
+# folder at depth n, here the deepest one.
 RC=0
-strace -f -qq -o /dev/null -e trace=lgetxattr -e inject=lgetxattr:error=EIO:when=1 \
+strace -qq -o /dev/null -e trace=fgetxattr -e inject=fgetxattr:error=EIO:when=$((2 * depth - 1)) \
   "$MODULE" check --deep >"$T/out" 2>"$T/err" || RC=$?
 _slurp OUT "$T/out"
-expect_contains "an unreadable part fails the check, naming it" "fail share deep           could not read 1 part below: read ACL of $leaf_path/leaf.txt: input/output error
+expect_contains "an unreadable part fails the check, naming it" "fail share deep           could not read 1 part below: read ACL of $leaf_path: input/output error
 " "$OUT"
 expect_not_contains "never counted as holding" "files below hold the entries" "$OUT"
 
