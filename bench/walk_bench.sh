@@ -6,8 +6,9 @@
 #      of `share deep set read`, which walks the share), and `check --deep`
 #      of the same chain at most 3x that walk;
 #   2. 100,000 files whose entries are already right: an explicit `apply`
-#      against a bare `find` of the same tree: goal 3x; `check --deep` of it
-#      against the walk: goal 3x;
+#      against a bare `find` of the same tree: goal 3x (also shown: the walk
+#      alone, the apply less that of an empty share); `check --deep` of it
+#      against the apply: goal 3x;
 #   3. 100,000 files whose entries all change: `apply` against the two
 #      recursive setfacl runs (strip, then add): goal 0.4x.
 # Processor time is user and system time of the command and everything it ran.
@@ -99,6 +100,15 @@ f=$(best 3 find /srv/t)
 a=$(best 3 "$MODULE" apply)
 c=$(best 3 checked)
 printf 'find %s, apply %s (%sx), check --deep %s (%sx the apply)\n' "$f" "$a" "$(ratio "$a" "$f")" "$c" "$(ratio "$c" "$a")"
+# What apply costs besides the walk: the same apply of an empty share.
+mkdir -p /srv/empty
+share deep /srv/empty alice
+"$MODULE" apply
+e=$(best 3 "$MODULE" apply)
+w=$(awk -v a="$a" -v e="$e" 'BEGIN { printf "%.3f", a - e }')
+printf 'apply of an empty share %s: the walk itself %s (%sx find)\n' "$e" "$w" "$(ratio "$w" "$f")"
+share deep /srv/t alice
+"$MODULE" apply
 echo
 
 echo "3. 100,000 files whose entries all change (processor seconds, best of 3)"
