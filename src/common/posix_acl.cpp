@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+
+#include "common/fd.h"
 
 namespace brindle::fileserver {
 
@@ -120,9 +121,7 @@ ssize_t getInFolder(int dirFd, const char* entry, const char* name, char* b, siz
     if (n >= 0 || errno != ENOSYS) return n;
     hasNoGetxattrat.store(true, std::memory_order_relaxed);
   }
-  char digits[16];
-  const std::string proc = "/proc/self/fd/" + std::string(digits, std::to_chars(digits, digits + sizeof digits, dirFd).ptr) +
-                           "/" + entry;
+  const std::string proc = procFdPath(dirFd) + "/" + entry;
   return ::lgetxattr(proc.c_str(), name, b, size);
 }
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -24,13 +23,6 @@ namespace {
 using acl_perm::kExecute;
 using Tag = AclEntry::Tag;
 using Entries = std::vector<AclEntry>;
-
-// "/proc/self/fd/<fd>": the entry open at `fd`, which a call that follows
-// links reaches exactly, also through an O_PATH descriptor.
-std::string procPath(int fd) {
-  char digits[16];
-  return "/proc/self/fd/" + std::string(digits, std::to_chars(digits, digits + sizeof digits, fd).ptr);
-}
 
 // Where an entry's ACLs are read and written: an open descriptor (a folder),
 // or the /proc path of an O_PATH descriptor, which the xattr calls follow to
@@ -89,7 +81,7 @@ class AclSetter : public TreeVisitor {
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) return failed(e, "stat ", errno);
     if (S_ISLNK(st.st_mode)) return;
-    const std::string proc = procPath(fd.get());
+    const std::string proc = procFdPath(fd.get());
     if (auto err = set(Target{-1, proc.c_str()}, st, e)) note(e.path(), std::move(*err));
   }
 
