@@ -22,6 +22,7 @@
 #include "generate/smb_conf_includes.h"
 #include "generate/nfs.h"
 #include "generate/samba.h"
+#include "service/check_clients.h"
 #include "service/check_disk.h"
 #include "service/exports_probe.h"
 #include "service/samba_modules.h"
@@ -55,6 +56,14 @@ class Findings {
 };
 
 std::string shareSubject(const share& sh) { return "share " + sh.name; }
+
+void report(Findings& f, const std::vector<CheckLine>& lines) {
+  for (const CheckLine& l : lines) {
+    if (l.level == CheckLine::Level::Ok) f.ok(l.subject, l.reason);
+    if (l.level == CheckLine::Level::Warn) f.warn(l.subject, l.reason);
+    if (l.level == CheckLine::Level::Fail) f.fail(l.subject, l.reason);
+  }
+}
 
 // The parameter names of the generated global text, in order.
 std::vector<std::string> parameterNames(const std::string& text) {
@@ -134,6 +143,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
                                    shown(want));
     }
     if (same) f.ok(shareSubject(sh), "testparm: path, valid users, write list, read only, guest ok, browseable hold");
+    report(f, checkAppleParameters(sh, *expected, *actual));
 
     std::string vfs = actual->value(sh.name, "vfs objects").value_or("");
     std::replace(vfs.begin(), vfs.end(), ',', ' ');
@@ -142,7 +152,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
         f.fail(shareSubject(sh), "vfs module " + module + ": " + modules.error().message());
       } else if (!modules->hasVfs(module)) {
         f.fail(shareSubject(sh), "vfs module " + module + " missing: no " + modules->vfsPath(module) +
-                                     (module == "recycle" ? " (Debian package samba-vfs-modules)" : ""));
+                                     " (Debian package samba-vfs-modules)");
       } else {
         f.ok(shareSubject(sh), "vfs module " + module + " present");
       }
@@ -415,6 +425,7 @@ Status checkServer(const fsSettings& s, const std::vector<std::string>& args) {
   checkAccounts(f, s, accounts);
   checkConflicts(f, s, accounts);
   checkFirewall(f, s);
+  report(f, checkDiscovery(s));
   f.summary();
   if (f.failures() > 0) return fail("check: " + std::to_string(f.failures()) + " failed");
   return ok();

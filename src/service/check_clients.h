@@ -1,0 +1,27 @@
+// The check lines of what clients see: the discovery daemons and the Samba
+// parameters of Apple's extensions, as testparm reads them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "service/samba_view.h"
+#include "store/settings.h"
+
+namespace brindle::fileserver {
+
+struct CheckLine {
+  enum class Level { Ok, Warn, Fail } level;
+  std::string subject;
+  std::string reason;
+};
+
+// The discovery daemons: a missing package or a daemon that is not running
+// while Samba runs is a warning.
+std::vector<CheckLine> checkDiscovery(const fsSettings& s);
+// The parameters of MACOS, TIMEMACHINE and TIMEMACHINE_SIZE of one served
+// share, testparm's reading of smb.conf (`actual`) against its reading of
+// the generated texts (`expected`).
+std::vector<CheckLine> checkAppleParameters(const share& sh, const SambaView& expected, const SambaView& actual);
+
+}  // namespace brindle::fileserver
