@@ -425,6 +425,7 @@ Status checkServer(const fsSettings& s, const std::vector<std::string>& args) {
   checkAccounts(f, s, accounts);
   checkConflicts(f, s, accounts);
   checkFirewall(f, s);
+  report(f, checkAppleShares(s));
   report(f, checkDiscovery(s));
   f.summary();
   if (f.failures() > 0) return fail("check: " + std::to_string(f.failures()) + " failed");

@@ -1,5 +1,6 @@
 #include "service/check_clients.h"
 
+#include "common/utf8.h"
 #include "generate/apple_clients.h"
 #include "generate/discovery.h"
 #include "service/discovery_units.h"
@@ -54,6 +55,27 @@ std::vector<CheckLine> checkAppleParameters(const share& sh, const SambaView& ex
     out.push_back({Level::Ok, subject,
                    isTimeMachine(sh) ? "testparm: Apple's extensions and Time Machine hold"
                                      : "testparm: Apple's extensions hold"});
+  }
+  return out;
+}
+
+std::vector<CheckLine> checkAppleShares(const fsSettings& s) {
+  using Level = CheckLine::Level;
+  std::vector<CheckLine> out;
+  std::vector<std::string> with, without;
+  for (const share& sh : s.shares) {
+    if (sh.value("SMB") != "yes") continue;
+    (hasAppleExtensions(sh) ? with : without).push_back(sh.name);
+    if (isTimeMachine(sh) && fallback(sh.value("RECYCLE"), s.setting("RECYCLE")) == "yes") {
+      out.push_back({Level::Warn, "share " + sh.name,
+                     "Time Machine share with a recycle bin: what a backup drops piles up in .recycle, outside "
+                     "its size limit (set recycle no for it)"});
+    }
+  }
+  if (!with.empty() && !without.empty()) {
+    out.push_back({Level::Warn, "macos",
+                   "shares " + joinWords(with, ", ") + " use Apple's extensions and " + joinWords(without, ", ") +
+                       " do not: a Mac that connects to one without them first goes without them everywhere"});
   }
   return out;
 }

@@ -23,5 +23,10 @@ std::vector<CheckLine> checkDiscovery(const fsSettings& s);
 // share, testparm's reading of smb.conf (`actual`) against its reading of
 // the generated texts (`expected`).
 std::vector<CheckLine> checkAppleParameters(const share& sh, const SambaView& expected, const SambaView& actual);
+// Warnings about how the served shares use Apple's extensions: mixed with
+// shares without them (a Mac that connects to one of those first goes
+// without the extensions on every share), and Time Machine shares with a
+// recycle bin (the parts a backup drops pile up there, outside its limit).
+std::vector<CheckLine> checkAppleShares(const fsSettings& s);
 
 }  // namespace brindle::fileserver

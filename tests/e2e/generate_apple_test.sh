@@ -78,6 +78,10 @@ for discovery in yes no; do
   run_module check
   expect_rc "check agrees, discovery $discovery" 0
   expect_contains "check compares Time Machine" "ok   share c-e-yes-500G-no testparm: Apple's extensions and Time Machine hold" "$OUT"
+  expect_contains "check warns of a Time Machine share with a recycle bin" \
+    "warn share c-e-yes-e-yes  Time Machine share with a recycle bin" "$OUT"
+  expect_not_contains "no such warning without the bin" "warn share c-e-yes-e-no " "$OUT"
+  expect_contains "check warns of shares with and without the extensions" "warn macos                shares c-e-yes-500G-no" "$OUT"
 done
 
 # Without any macOS share the global fruit options go.
@@ -89,6 +93,19 @@ testparm -s -v /etc/samba/smb.conf >"$T/testparm" 2>/dev/null
 expect_eq "no macOS share served: no global fruit option" "- -" \
   "$(param global fruit:aapl) $(param global fruit:nfs_aces)"
 expect_not_contains "no fruit line in the global file" "fruit:" "$(cat /etc/samba/brindle-global.conf)"
+
+# --- a missing module of samba-vfs-modules stops apply --------------------
+share_file mac PATH=/srv/c-yes-e-e-no SMB=yes MACOS=yes RECYCLE=no
+moddir=$(smbd -b | sed -n 's/^ *MODULESDIR: //p')
+cp /etc/samba/brindle-shares.conf "$T/shares.before"
+mount --bind /dev/null "$moddir/vfs/fruit.so"
+run_module apply
+umount "$moddir/vfs/fruit.so"
+expect_rc "apply without the fruit module" 1
+expect_eq "the module and its package named" "missing Samba fruit module $moddir/vfs/fruit.so: install the samba-vfs-modules package
+" "$ERR"
+expect_eq "nothing written" "" "$(cmp "$T/shares.before" /etc/samba/brindle-shares.conf 2>&1)"
+rm /etc/brindle/fileserver.d/mac.share
 
 # --- check sees a hand edit of the generated parameters -------------------
 share_file tm PATH=/srv/c-e-yes-500G-no SMB=yes TIMEMACHINE=yes TIMEMACHINE_SIZE=500G RECYCLE=no
