@@ -35,31 +35,33 @@ void warnMissingDiscovery(const fsSettings& s) {
   for (const std::string& m : missing) writeErr("warning: " + m + "\n");
 }
 
+std::vector<std::string> discoveryCommand(std::string_view action, bool want, std::string_view unit) {
+  const std::string u(unit);
+  if (action == "enable") return {want ? "enable" : "disable", "--now", "--quiet", u};
+  if (action == "disable") return {"disable", "--now", "--quiet", u};
+  if (action == "follow") return {want ? "start" : "stop", u};
+  if (want && (action == "start" || action == "stop" || action == "restart")) return {std::string(action), u};
+  return {};
+}
+
+std::string_view followAction(const ServiceState& before) {
+  if (before.boot == "enabled") return "enable";
+  if (before.run == "running") return "follow";
+  return "";
+}
+
 void discoveryAction(const fsSettings& s, std::string_view action, ErrorList& errors) {
   const bool want = discoveryOn(s);
   for (const DiscoveryService& d : kDiscoveryServices) {
     if (!isInstalled(d)) continue;
-    const std::string unit(d.unit);
-    if (action == "enable") {
-      errors.add(fsCommand("systemctl", {want ? "enable" : "disable", "--now", "--quiet", unit}));
-    } else if (action == "disable") {
-      errors.add(fsCommand("systemctl", {"disable", "--now", "--quiet", unit}));
-    } else if (want && (action == "start" || action == "stop" || action == "restart")) {
-      errors.add(fsCommand("systemctl", {std::string(action), unit}));
-    }
+    const std::vector<std::string> args = discoveryCommand(action, want, d.unit);
+    if (!args.empty()) errors.add(fsCommand("systemctl", args));
   }
 }
 
 Status followDiscovery(const fsSettings& s, const ServiceState& before) {
   ErrorList errors;
-  if (before.boot == "enabled") {
-    discoveryAction(s, "enable", errors);
-  } else if (before.run == "running") {
-    const bool want = discoveryOn(s);
-    for (const DiscoveryService& d : kDiscoveryServices) {
-      if (isInstalled(d)) errors.add(fsCommand("systemctl", {want ? "start" : "stop", std::string(d.unit)}));
-    }
-  }
+  discoveryAction(s, followAction(before), errors);
   return errors.result();
 }
 

@@ -34,6 +34,14 @@ bool isInstalled(const DiscoveryService& d);
 std::vector<std::string> missingDiscovery(const fsSettings& s);
 // Prints the messages of `missingDiscovery` as warnings on standard error.
 void warnMissingDiscovery(const fsSettings& s);
+// The systemctl arguments for one discovery unit: a service action
+// ("enable", "disable", "start", "stop", "restart", "apply") on a unit that
+// is wanted or not, as for the file-server units; empty: no command.
+std::vector<std::string> discoveryCommand(std::string_view action, bool want, std::string_view unit);
+// The service action that brings the daemons in line after a change, as the
+// file server stands: "enable" when its units are enabled at boot, "follow"
+// (start the wanted, stop the others) when they only run, "" otherwise.
+std::string_view followAction(const ServiceState& before);
 // The systemctl commands of a service action for the installed daemons,
 // as for the file-server units: wanted while discovery is on.
 void discoveryAction(const fsSettings& s, std::string_view action, ErrorList& errors);
