@@ -1,5 +1,7 @@
 #include "accounts/listings.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "accounts/sharing_account.h"
@@ -51,6 +53,14 @@ std::vector<std::string> smbAccounts() {
   for (const Row& row : accountRows("pdbedit", {"-L"})) names.push_back(row[0]);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::optional<std::vector<std::string>> knownSmbAccounts() {
+  if (::geteuid() == 0) return smbAccounts();
+  RunOptions options;
+  options.output = RunOptions::Output::Stdout;
+  if (!runProgram({"pdbedit", "-L"}, options).status) return std::nullopt;
+  return smbAccounts();
 }
 
 std::vector<Row> sharingGroups() {

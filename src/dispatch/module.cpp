@@ -20,6 +20,7 @@
 #include "service/check.h"
 #include "service/connections.h"
 #include "service/protocols.h"
+#include "service/reach.h"
 #include "store/setting_commands.h"
 #include "store/settings.h"
 #include "store/share_commands.h"
@@ -147,7 +148,8 @@ constexpr Action kActions[] = {
     {"setting", When::Changing, [](fsSettings& s, const Args& r) {
        return changeSetting(s, r, [&](const fsSettings& c) { return applySetting(c, normaliseKey(r[0])); });
      }},
-    {"share", When::ReadOnly, [](fsSettings& s, const Args& r) { return changeShare(s, "share", r, applyChange); }, shareWhen},
+    {"share", When::ReadOnly,
+     [](fsSettings& s, const Args& r) { return changeShare(s, "share", r, applyChange, checkReachable); }, shareWhen},
     {"share-add", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-add", r, applyChange); }},
     {"share-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-remove", r, applyChange); }},
 

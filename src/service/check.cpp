@@ -14,6 +14,8 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   AccountLookup accounts;
   checkSamba(f, s);
   checkFolders(f, s, deep, accounts);
+  checkReach(f, s, accounts);
+  checkRights(f, s, accounts);
   checkNfs(f, s);
   checkAccounts(f, s, accounts);
   checkConflicts(f, s, accounts);

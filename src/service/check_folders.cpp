@@ -9,6 +9,7 @@
 #include "generate/acl_entries.h"
 #include "service/check_disk.h"
 #include "service/share_folder.h"
+#include "service/share_trees.h"
 
 namespace brindle::fileserver {
 
@@ -17,7 +18,9 @@ void checkFolders(Findings& f, const fsSettings& s, bool deep, AccountLookup& ac
   for (const share& sh : s.shares) {
     if (auto folder = shareFolder(sh.value("PATH"))) folders.insert(*folder);
   }
-  for (const share& sh : s.shares) {
+  const ShareTrees trees = shareTrees(s, accounts);
+  for (size_t i = 0; i < s.shares.size(); ++i) {
+    const share& sh = s.shares[i];
     const std::string subject = shareSubject(sh.name);
     const std::string& path = sh.value("PATH");
     auto folder = shareFolder(path);
@@ -30,6 +33,7 @@ void checkFolders(Findings& f, const fsSettings& s, bool deep, AccountLookup& ac
       f.failed(subject, expected.error().message());
       continue;
     }
+    expected->traverse = trees.traverse[i];
     f.passed(subject, "folder " + path + " exists");
 
     const std::vector<std::string> diffs = aclDifferences(*folder, true, *expected, accounts);

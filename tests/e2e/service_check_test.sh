@@ -7,6 +7,9 @@ mkdir -p /etc/brindle
 printf '# Managed by brindle-fileserver\nPROTOCOLS="smb nfs"\n' >/etc/brindle/fileserver.conf
 touch "$SANDBOX_STATE/units/nfs-server.active"
 for u in ann bob carl; do useradd -M "$u"; done
+# The users named on the Samba share log in with Samba accounts: without one
+# their configured right would be dead, and check says so.
+for u in ann bob; do printf 'pw123456\npw123456\n' | smbpasswd -s -a "$u" >/dev/null; done
 groupadd share-team
 usermod -aG share-team ann
 
