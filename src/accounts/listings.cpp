@@ -83,7 +83,8 @@ void printGroups() {
 }
 
 void printUsers(const fsSettings& s) {
-  const std::vector<std::string> users = smbAccounts();
+  const auto known = knownSmbAccounts();  // root's: unknown without root
+  const std::vector<std::string> users = known.value_or(std::vector<std::string>{});
   std::vector<std::string> all = users;
   for (const Row& row : accountRows("getent", {"passwd"})) {
     if (sharingUser(row)) all.push_back(row[0]);
@@ -95,7 +96,11 @@ void printUsers(const fsSettings& s) {
   for (const std::string& name : all) {
     const std::vector<Row> rows = accountRows("getent", {"passwd", name});
     std::string kind = !rows.empty() && sharingUser(rows.front()) ? "sharing only" : "system";
-    if (!std::binary_search(users.begin(), users.end(), name)) kind += ", no Samba";
+    if (!known) {
+      kind += ", Samba unknown: needs root";
+    } else if (!std::binary_search(users.begin(), users.end(), name)) {
+      kind += ", no Samba";
+    }
 
     std::vector<std::string> access;
     for (const share& sh : s.shares) {

@@ -2,6 +2,8 @@
 // file below it.
 #include "service/check_areas.h"
 
+#include <unistd.h>
+
 #include <set>
 
 #include "common/principal.h"
@@ -13,7 +15,7 @@
 
 namespace brindle::fileserver {
 
-void checkFolders(Findings& f, const fsSettings& s, bool deep, AccountLookup& accounts) {
+void checkFolders(Findings& f, const fsSettings& s, bool deepAsked, AccountLookup& accounts) {
   std::set<std::string> folders;
   for (const share& sh : s.shares) {
     if (auto folder = shareFolder(sh.value("PATH"))) folders.insert(*folder);
@@ -43,6 +45,9 @@ void checkFolders(Findings& f, const fsSettings& s, bool deep, AccountLookup& ac
     std::set<std::string> skip = folders;
     skip.erase(*folder);
     const bool guest = guestReads(sh);
+    // Without root, folders closed to this user would be skipped unseen.
+    const bool deep = deepAsked && ::geteuid() == 0;
+    if (deepAsked && !deep) f.warned(subject, "files below: unknown: needs root");
     if (!deep && !guest) continue;
     const WalkResult walk = walkShare(*folder, skip, *expected, deep, deep ? SIZE_MAX : 1, accounts,
                                       "checking " + sh.name);
