@@ -105,9 +105,18 @@ Status printVersion(fsSettings&, const Args&) {
 
 // The findings of `check`, then its verdict: a failure when any failed.
 Status printCheck(fsSettings& s, const Args& r) {
-  auto findings = checkServer(s, r);
+  Args rest;
+  bool json = false;
+  for (const std::string& a : r) {
+    if (a == "--json") {
+      json = true;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  auto findings = checkServer(s, rest);
   if (!findings) return fail(findings.error());
-  writeOut(findingsText(*findings));
+  writeOut(json ? findingsJson(*findings) : findingsText(*findings));
   if (findings->failures() > 0) return fail("check: " + std::to_string(findings->failures()) + " failed");
   return ok();
 }

@@ -7,7 +7,7 @@ namespace brindle::fileserver {
 Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>& args) {
   bool deep = false;
   for (const std::string& a : args) {
-    if (a != "--deep") return fail("usage: brindle fileserver check [--deep]");
+    if (a != "--deep") return fail("usage: brindle fileserver check [--deep] [--json]");
     deep = true;
   }
   Findings f;

@@ -40,6 +40,12 @@ class Findings {
 // One line per finding ("fail share docs  ...") and the summary line.
 std::string findingsText(const Findings& f);
 
+// The findings as one JSON array of objects with "level", "subject" and
+// "message", and for the rights of a principal also "share", "principal",
+// "configured" and "enforced"; one object a line. Bytes that are not UTF-8
+// become U+FFFD.
+std::string findingsJson(const Findings& f);
+
 // The subject of a share's findings: "share <name>".
 std::string shareSubject(const std::string& name);
 
