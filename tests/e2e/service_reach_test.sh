@@ -51,7 +51,7 @@ agree() {
 # The levels check printed, and its exit status.
 levels() { grep -v '^summary: ' <<<"$OUT" | awk 'NF {print $1}' | sort -u | paste -sd' '; }
 clean_check() {
-  run_module check
+  run_module check --deep
   expect_rc "$CASE: check passes" 0
   if [ "$RC" != 0 ]; then grep -v '^ok' <<<"$OUT" | sed 's/^/    /' >&2; fi
 }
