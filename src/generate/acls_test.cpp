@@ -166,6 +166,21 @@ TEST_F(ApplyACLs, TraverseEntriesFollowTheInnerShare) {
   EXPECT_EQ(acl(inner), outer);
 }
 
+// An outer share without principals: the traverse entry alone makes the ACL
+// extended, and it goes back to the plain mode once it is gone.
+TEST_F(ApplyACLs, TraverseEntryOnAFolderWithoutPrincipals) {
+  const std::string a = dir / "a", inner = a + "/in";
+  fs::create_directories(inner);
+  add(a, {});
+  add(inner, {{"READ", "bin"}});
+  ASSERT_TRUE(applyACLs(settings, AclPass::changed));
+  EXPECT_EQ(acl(a), "user:bin:--x\nother::---\n");
+  EXPECT_EQ(fs::status(a).permissions() & fs::perms::group_exec, fs::perms::group_exec);  // the mask lets it pass
+  settings.shares[1].values["READ"] = "";
+  ASSERT_TRUE(applyACLs(settings, AclPass::changed));
+  EXPECT_EQ(acl(a), "other::---\n");
+}
+
 // A tree wide and deep enough to be shared out among the walkers: every
 // entry gets its entries, and a second pass takes them all away again.
 TEST_F(ApplyACLs, EveryEntryOfAWideAndDeepTree) {
