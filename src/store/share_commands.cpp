@@ -169,8 +169,11 @@ Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const s
   if (!stored) return fail(stored.error());
   if (auto st = checkServed(s, sh, key, *stored); !st) return st;
   if (vet && (key == "READ" || key == "WRITE")) {
+    // Only the list being set is vetted: a principal of the other list does
+    // not hold up an unrelated change.
     share changed = sh;
     changed.values.insert_or_assign(key, *stored);
+    changed.values.erase(key == "READ" ? "WRITE" : "READ");
     if (auto st = vet(s, changed); !st) return st;
   }
   sh.values.insert_or_assign(key, std::move(*stored));

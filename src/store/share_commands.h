@@ -12,7 +12,8 @@
 namespace brindle::fileserver {
 
 // Asked before a share's READ or WRITE changes, with the share as it would
-// be; a failure refuses the change before anything is written.
+// be, holding only the list being set; a failure refuses the change before
+// anything is written.
 using ShareVet = std::function<Status(const fsSettings&, const share&)>;
 
 Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args,

@@ -148,6 +148,15 @@ expect_contains "$CASE: the folder is named" \
   'fail share pub            user "bob" cannot reach /home/alice/pub: /home/alice does not let "bob" pass; grant it with: setfacl -m u:bob:x /home/alice' "$OUT"
 expect_contains "$CASE: and the dead right" "fail share pub            user bob: configured read only, enforced no access: disk: /home/alice:" "$OUT"
 agree bob pub "no access"
+# An unrelated change is not held up by the other list; the stopped one is.
+run_module share pub set write ann
+expect_rc "$CASE: the other list is set" 1
+expect_eq "$CASE: ann is stopped as well" 'user "ann" cannot reach /home/alice/pub: /home/alice does not let "ann" pass; grant it with: setfacl -m u:ann:x /home/alice
+' "$ERR"
+setfacl -m u:ann:x /home/alice
+run_module share pub set write ann
+expect_rc "$CASE: bob in READ does not hold up WRITE" 0
+agree ann pub "read and write"
 
 stop_smbd
 finish
