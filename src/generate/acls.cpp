@@ -129,21 +129,18 @@ std::vector<gid_t> groupsOfUser(uid_t uid) {
   const size_t c4 = c3 == line.npos ? c3 : line.find(':', c3 + 1);
   if (c4 == line.npos) return {};
   const std::string name(line.substr(0, c1));
-  std::vector<gid_t> gids{static_cast<gid_t>(std::strtoul(std::string(line.substr(c3 + 1, c4 - c3 - 1)).c_str(), nullptr, 10))};
-  const Ids more = [&] {
-    Ids ids;
-    const RunResult r = runProgram({"getent", "initgroups", name}, options);
-    size_t pos = r.output.find_first_of(" \t");
-    while (pos != std::string::npos) {
-      const size_t start = r.output.find_first_not_of(" \t\n", pos);
-      if (start == std::string::npos) break;
-      pos = r.output.find_first_of(" \t\n", start);
-      const std::string word = r.output.substr(start, pos == std::string::npos ? std::string::npos : pos - start);
-      if (word.find_first_not_of("0123456789") == std::string::npos) ids.emplace(word, static_cast<id_t>(std::strtoul(word.c_str(), nullptr, 10)));
-    }
-    return ids;
-  }();
-  for (const auto& [word, gid] : more) {
+  const std::string primary(line.substr(c3 + 1, c4 - c3 - 1));
+  std::vector<gid_t> gids{static_cast<gid_t>(std::strtoul(primary.c_str(), nullptr, 10))};
+  // "name gid gid ...": the groups a login of the user gets.
+  const std::string more = runProgram({"getent", "initgroups", name}, options).output;
+  size_t pos = more.find_first_of(" \t");
+  while (pos != std::string::npos) {
+    const size_t start = more.find_first_not_of(" \t\n", pos);
+    if (start == std::string::npos) break;
+    pos = more.find_first_of(" \t\n", start);
+    const std::string word = more.substr(start, pos == std::string::npos ? pos : pos - start);
+    if (word.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto gid = static_cast<gid_t>(std::strtoul(word.c_str(), nullptr, 10));
     if (std::find(gids.begin(), gids.end(), gid) == gids.end()) gids.push_back(gid);
   }
   return gids;

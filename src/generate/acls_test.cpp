@@ -179,6 +179,13 @@ TEST_F(ApplyACLs, TraverseEntryOnAFolderWithoutPrincipals) {
   settings.shares[1].values["READ"] = "";
   ASSERT_TRUE(applyACLs(settings, AclPass::changed));
   EXPECT_EQ(acl(a), "other::---\n");
+
+  // daemon passes through its group, named outside: an entry of its own
+  // would take the group's r-x away from it there.
+  settings.shares[0].values["READ"] = "@daemon";
+  settings.shares[1].values["READ"] = "daemon";
+  ASSERT_TRUE(applyACLs(settings, AclPass::changed));
+  EXPECT_EQ(acl(a), "group:daemon:r-x\nother::---\ndefault:group:daemon:r-x\n");
 }
 
 // A tree wide and deep enough to be shared out among the walkers: every
