@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -42,9 +43,14 @@ struct Target {
 bool isNone(int err) { return err == ENODATA || err == ENOTSUP; }
 
 // One walker thread's work: the entries it meets get the tree's ACL.
+// Folders with traverse entries, by device and inode: the walk builds no
+// paths but for messages.
+using Traverse = std::map<std::pair<dev_t, ino_t>, std::vector<NamedEntry>>;
+
 class AclSetter : public TreeVisitor {
  public:
-  AclSetter(const Entries& named, bool guest) : named_(named), guest_(guest), buf_(4 + 8 * 64, '\0') {}
+  AclSetter(const Entries& named, bool guest, const Traverse& traverse)
+      : named_(named), guest_(guest), traverse_(traverse), buf_(4 + 8 * 64, '\0') {}
 
   bool folder(const TreeEntry& e) override {
     const Target target{e.fd, nullptr};
@@ -167,8 +173,9 @@ class AclSetter : public TreeVisitor {
     const bool exec = isExecutable(b, dir);
     const unsigned others = otherPerms(guest_, exec);
     build(b.owner, b.group, others, exec ? kExecute : 0, wanted_);
+    if (dir) addTraverse(wanted_, st);
     if (wanted_ != current_) {
-      if (named_.empty() && !b.extended) {
+      if (wanted_.size() == 3 && !b.extended) {
         // No ACL beyond the mode: the mode alone says it, as chmod.
         const mode_t mode = (st.st_mode & 07000) | b.owner << 6 | b.group << 3 | others;
         if (t.chmod(mode) != 0) return aclError("set acl of ", e, errno);
@@ -196,6 +203,30 @@ class AclSetter : public TreeVisitor {
     return std::nullopt;
   }
 
+  // The traverse entries of the folder join its access ACL: x for
+  // principals its entries do not name, the mask widened to let it.
+  void addTraverse(Entries& wanted, const struct stat& st) const {
+    const auto it = traverse_.find({st.st_dev, st.st_ino});
+    if (it == traverse_.end()) return;
+    bool added = false;
+    for (const NamedEntry& t : it->second) {
+      const Tag tag = t.group ? Tag::Group : Tag::User;
+      const auto same = [&](const AclEntry& e) { return e.tag == tag && e.id == t.id; };
+      if (std::any_of(wanted.begin(), wanted.end(), same)) continue;
+      wanted.push_back({tag, static_cast<unsigned>(t.id), kExecute});
+      added = true;
+    }
+    if (!added) return;
+    auto mask = std::find_if(wanted.begin(), wanted.end(), [](const AclEntry& e) { return e.tag == Tag::Mask; });
+    if (mask != wanted.end()) {
+      mask->perms |= kExecute;
+    } else {
+      auto group = std::find_if(wanted.begin(), wanted.end(), [](const AclEntry& e) { return e.tag == Tag::GroupObj; });
+      wanted.push_back({Tag::Mask, 0, (group == wanted.end() ? 0 : group->perms) | kExecute});
+    }
+    std::sort(wanted.begin(), wanted.end());
+  }
+
   static Error aclError(const char* what, const TreeEntry& e, int err) { return systemError(what + e.path(), err); }
 
   // The whole ACL for these base entries, in the kernel's order; `exec` is
@@ -221,6 +252,7 @@ class AclSetter : public TreeVisitor {
 
   const Entries& named_;
   const bool guest_;
+  const Traverse& traverse_;
   std::string buf_;
   Entries current_, wanted_;
   std::optional<Error> first_;
@@ -240,10 +272,16 @@ Status setTreeAcl(const std::string& folder, const TreeAcl& acl) {
     named.push_back(e);
   }
   std::sort(named.begin(), named.end());
+  // The folders as they are now; one replaced meanwhile is not given them.
+  Traverse traverse;
+  for (const auto& [path, entries] : acl.traverse) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) traverse[{st.st_dev, st.st_ino}] = entries;
+  }
   std::vector<std::unique_ptr<AclSetter>> setters;
   std::vector<TreeVisitor*> visitors;
   for (int i = 0; i < treeWalkers(); ++i) {
-    setters.push_back(std::make_unique<AclSetter>(named, acl.guest));
+    setters.push_back(std::make_unique<AclSetter>(named, acl.guest, traverse));
     visitors.push_back(setters.back().get());
   }
   walkTree(folder, visitors);

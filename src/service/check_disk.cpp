@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <utility>
 
 #include "common/output.h"
@@ -94,6 +95,15 @@ class Progress {
   std::chrono::steady_clock::time_point last_{};
 };
 
+// The expected access ACL of a folder: with its traverse entries.
+ExpectedAcl withTraverse(const ExpectedAcl& expected, const std::string& path) {
+  const auto it = expected.traverse.find(path);
+  if (it == expected.traverse.end()) return expected;
+  ExpectedAcl out = expected;
+  for (const NamedEntry& t : it->second) (t.group ? out.groups : out.users).emplace(t.id, kExecute);
+  return out;
+}
+
 }  // namespace
 
 Result<ExpectedAcl> expectedAcl(const share& sh, AccountLookup& accounts) {
@@ -120,14 +130,18 @@ std::vector<std::string> aclDifferences(const std::string& path, bool folder, co
   if (!folder) return aclDifferences(*access, nullptr, expected, accounts);
   auto defaults = readAcl(path, true);
   if (!defaults) return {defaults.error().message()};
-  return aclDifferences(*access, &*defaults, expected, accounts);
+  return aclDifferences(*access, &*defaults, expected, accounts, &path);
 }
 
 std::vector<std::string> aclDifferences(const PosixAcl& access, const PosixAcl* defaults, const ExpectedAcl& expected,
-                                        AccountLookup& accounts) {
+                                        AccountLookup& accounts, const std::string* path) {
   std::vector<std::string> out;
   const bool folder = defaults != nullptr;
-  compareAcl(access, expected, folder ? kRead | kWrite | kExecute : kRead | kWrite, "", accounts, out);
+  if (folder && path != nullptr && expected.traverse.contains(*path)) {
+    compareAcl(access, withTraverse(expected, *path), kRead | kWrite | kExecute, "", accounts, out);
+  } else {
+    compareAcl(access, expected, folder ? kRead | kWrite | kExecute : kRead | kWrite, "", accounts, out);
+  }
   if (!folder) return out;
   const bool wanted = !expected.users.empty() || !expected.groups.empty();
   if (defaults->entries.empty()) {
@@ -144,9 +158,10 @@ namespace {
 // below the share folder, read through descriptors.
 class ShareChecker : public TreeVisitor {
  public:
-  ShareChecker(const std::set<std::pair<dev_t, ino_t>>& skip, const ExpectedAcl& expected, bool compare,
-               AccountLookup& accounts, const std::string& label)
-      : skip_(skip), expected_(expected), compare_(compare), accounts_(accounts), progress_(label) {}
+  using Ids = std::map<std::pair<dev_t, ino_t>, std::string>;
+  ShareChecker(const std::set<std::pair<dev_t, ino_t>>& skip, const Ids& traverse, const ExpectedAcl& expected,
+               bool compare, AccountLookup& accounts, const std::string& label)
+      : skip_(skip), traverse_(traverse), expected_(expected), compare_(compare), accounts_(accounts), progress_(label) {}
 
   bool folder(const TreeEntry& e) override {
     if (e.depth == 0) return true;  // the share folder is checked on its own
@@ -162,7 +177,8 @@ class ShareChecker : public TreeVisitor {
       access = std::move(*a);
       defaults = std::move(*d);
     }
-    count(e, e.st->st_mode, access, &defaults);
+    const auto traverse = traverse_.find({e.st->st_dev, e.st->st_ino});
+    count(e, e.st->st_mode, access, &defaults, traverse == traverse_.end() ? nullptr : &traverse->second);
     return true;
   }
 
@@ -200,10 +216,11 @@ class ShareChecker : public TreeVisitor {
     failure(path, systemError(what + path, err));
   }
 
-  void count(const TreeEntry& e, mode_t mode, const PosixAcl& access, const PosixAcl* defaults) {
+  void count(const TreeEntry& e, mode_t mode, const PosixAcl& access, const PosixAcl* defaults,
+             const std::string* traversed = nullptr) {
     ++result.files;
     progress_.tick(result.files);
-    if (compare_ && !aclDifferences(access, defaults, expected_, accounts_).empty()) {
+    if (compare_ && !aclDifferences(access, defaults, expected_, accounts_, traversed).empty()) {
       if (result.differing++ < kFirstPaths) result.firstDiffering.push_back(e.path());
     }
     const bool folder = defaults != nullptr || S_ISDIR(mode);
@@ -212,6 +229,7 @@ class ShareChecker : public TreeVisitor {
   }
 
   const std::set<std::pair<dev_t, ino_t>>& skip_;
+  const Ids& traverse_;  // folders with traverse entries, by identity: their names as the settings give them
   const ExpectedAcl& expected_;
   const bool compare_;
   AccountLookup& accounts_;
@@ -228,8 +246,15 @@ WalkResult walkShare(const std::string& root, const std::set<std::string>& skip,
     struct stat st;
     if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) skipIds.insert({st.st_dev, st.st_ino});
   }
+  // Folders with traverse entries, known by identity too (a walk builds no
+  // paths but for messages).
+  ShareChecker::Ids traverseIds;
+  for (const auto& [folder, entries] : expected.traverse) {
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) traverseIds.emplace(std::pair{st.st_dev, st.st_ino}, folder);
+  }
   // One walker: the first paths named stay those of the folders' own order.
-  ShareChecker checker(skipIds, expected, compare, accounts, label);
+  ShareChecker checker(skipIds, traverseIds, expected, compare, accounts, label);
   walkTree(root, {&checker}, maxDepth);
   return std::move(checker.result);
 }

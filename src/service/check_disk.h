@@ -10,6 +10,7 @@
 #include "accounts/lookup.h"
 #include "common/error.h"
 #include "common/posix_acl.h"
+#include "generate/acl_walk.h"
 #include "store/settings.h"
 
 namespace brindle::fileserver {
@@ -19,6 +20,9 @@ struct ExpectedAcl {
   std::map<unsigned, unsigned> users;
   std::map<unsigned, unsigned> groups;
   unsigned other = 0;
+  // Folder -> principals with x alone on its access ACL (principals of a
+  // share inside, on the way to it) unless named above.
+  std::map<std::string, std::vector<NamedEntry>> traverse;
 };
 
 // Principals that do not exist are left out (the account check names them).
@@ -28,9 +32,10 @@ Result<ExpectedAcl> expectedAcl(const share& sh, AccountLookup& accounts);
 // sentence per difference; empty when it holds exactly the expected entries.
 std::vector<std::string> aclDifferences(const std::string& path, bool folder, const ExpectedAcl& expected,
                                         AccountLookup& accounts);
-// The same for ACLs already read (`defaults` for a folder only).
+// The same for ACLs already read (`defaults` for a folder only); `folder`
+// names a folder whose access ACL also holds its traverse entries.
 std::vector<std::string> aclDifferences(const PosixAcl& access, const PosixAcl* defaults, const ExpectedAcl& expected,
-                                        AccountLookup& accounts);
+                                        AccountLookup& accounts, const std::string* folder = nullptr);
 
 struct WalkResult {
   size_t files = 0;
