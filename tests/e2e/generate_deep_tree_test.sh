@@ -24,7 +24,8 @@ expect_eq "the leaf folder gets its defaults" "default:user:alice:r-x" "$(at_lea
 run_module check --deep
 expect_contains "check --deep reads every entry to the leaf" \
   "share deep           all $((depth + 1)) files below hold the entries of the settings" "$OUT"
-expect_not_contains "nothing fails on the share" "fail share deep" "$OUT"
+expect_not_contains "no part unreadable" "could not read" "$OUT"
+expect_not_contains "no entry differs" "files below differ" "$OUT"
 
 at_leaf setfacl -m u:bob:rwx leaf.txt
 run_module check --deep
