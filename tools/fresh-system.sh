@@ -66,6 +66,9 @@ ln -s /usr/sbin/brindle-fileserver bin/brindle-fileserver
 zcat /usr/share/man/man8/brindle-fileserver.8.gz >bin/brindle-fileserver.8
 ln -s /usr/share/bash-completion/completions/brindle-fileserver bin/brindle-fileserver.bash
 
+# The purge test runs the package's postrm as dpkg installed it.
+export POSTRM=/var/lib/dpkg/info/brindle-fileserver.postrm
+
 passed=0 failed=0
 while read -r name; do
   if timeout 600 tests/sandbox.sh --module /usr/lib/brindle/modules/fileserver/module --bin bin \

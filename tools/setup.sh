@@ -7,7 +7,7 @@ packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev l
   samba samba-vfs-modules smbclient acl nfs-kernel-server iproute2 tmux util-linux passwd man-db
   clang-16 libclang-rt-16-dev strace)
 if [ "${1:-}" = --package ]; then
-  packages+=(debhelper dpkg-dev mmdebstrap)
+  packages+=(debhelper dpkg-dev mmdebstrap lintian devscripts systemd-container)
 fi
 missing=()
 for p in "${packages[@]}"; do
