@@ -102,6 +102,15 @@ Status printVersion(fsSettings&, const Args&) {
   return ok();
 }
 
+// The findings of `check`, then its verdict: a failure when any failed.
+Status printCheck(fsSettings& s, const Args& r) {
+  auto findings = checkServer(s, r);
+  if (!findings) return fail(findings.error());
+  writeOut(findingsText(*findings));
+  if (findings->failures() > 0) return fail("check: " + std::to_string(findings->failures()) + " failed");
+  return ok();
+}
+
 // "share <name> set ..." changes a share; "share <name> [show]" only reads.
 When shareWhen(const Args& rest) { return rest.size() >= 2 && rest[1] == "set" ? When::Changing : When::ReadOnly; }
 
@@ -127,7 +136,7 @@ constexpr Action kActions[] = {
     {"groups", When::ReadOnly, [](fsSettings&, const Args&) { printGroups(); return ok(); }},
     {"connections", When::ReadOnly, [](fsSettings& s, const Args&) { printConnections(s); return ok(); }},
     {"dialog", When::ReadOnly, openDialog},
-    {"check", When::ReadOnly, [](fsSettings& s, const Args& r) { return checkServer(s, r); }},
+    {"check", When::ReadOnly, printCheck},
     {"access", When::ReadOnly, [](fsSettings& s, const Args& r) { return explainAccess(s, r); }},
 
     {"set", When::Changing,

@@ -1,0 +1,18 @@
+// The areas of `check`, each in a file of its own. Each adds its findings in
+// the order it makes them and changes nothing.
+#pragma once
+
+#include "accounts/lookup.h"
+#include "service/findings.h"
+#include "store/settings.h"
+
+namespace brindle::fileserver {
+
+void checkSamba(Findings& f, const fsSettings& s);
+void checkFolders(Findings& f, const fsSettings& s, bool deep, AccountLookup& accounts);
+void checkNfs(Findings& f, const fsSettings& s);
+void checkAccounts(Findings& f, const fsSettings& s, AccountLookup& accounts);
+void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts);
+void checkFirewall(Findings& f, const fsSettings& s);
+
+}  // namespace brindle::fileserver

@@ -1,0 +1,28 @@
+// The firewall rules file in `check`.
+#include "service/check_areas.h"
+
+#include "common/local_networks.h"
+#include "common/paths.h"
+#include "generate/firewall.h"
+
+namespace brindle::fileserver {
+
+void checkFirewall(Findings& f, const fsSettings& s) {
+  std::vector<std::string> local;
+  if (s.setting("ACCESS") == "local") {
+    auto networks = getLocalNetworks();
+    if (!networks) {
+      f.failed("firewall", "local networks: " + networks.error().message());
+      return;
+    }
+    local = std::move(*networks);
+  }
+  auto rules = firewall(s, local);
+  if (!rules) {
+    f.failed("firewall", "the settings do not generate: " + rules.error().message());
+    return;
+  }
+  checkFileContent(f, paths::kFirewallRules, *rules);
+}
+
+}  // namespace brindle::fileserver

@@ -1,0 +1,107 @@
+// The Samba part of `check`: testparm's reading of smb.conf against the
+// generated texts, and the VFS modules the shares use.
+#include "service/check_areas.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "common/files.h"
+#include "common/lines.h"
+#include "common/paths.h"
+#include "common/utf8.h"
+#include "generate/samba.h"
+#include "generate/smb_conf_includes.h"
+#include "service/samba_modules.h"
+#include "service/samba_view.h"
+
+namespace brindle::fileserver {
+
+namespace {
+
+// The parameter names of the generated global text, in order.
+std::vector<std::string> parameterNames(const std::string& text) {
+  std::vector<std::string> names;
+  for (const std::string& line : splitLines(text)) {
+    const size_t eq = line.find(" = ");
+    if (!line.starts_with("#") && eq != std::string::npos) names.push_back(trimSpace(line.substr(0, eq)));
+  }
+  return names;
+}
+
+std::string shown(const std::optional<std::string>& v) { return v ? "\"" + *v + "\"" : "nothing"; }
+
+
+// --- Samba --------------------------------------------------------------
+
+constexpr const char* kShareParameters[] = {"path", "valid users", "write list", "read only", "guest ok", "browseable"};
+
+}  // namespace
+
+void checkSamba(Findings& f, const fsSettings& s) {
+  auto texts = samba(s);
+  if (!texts) {
+    f.failed("samba", "the settings do not generate: " + texts.error().message());
+    return;
+  }
+  if (auto smbConf = readFile(paths::kSmbConf); !smbConf) {
+    f.failed("file " + std::string(paths::kSmbConf), smbConf.error().message());
+  } else if (withIncludes(*smbConf, paths::kSambaGlobal, paths::kSambaShares) != *smbConf) {
+    f.failed("file " + std::string(paths::kSmbConf), "an include line of the brindle files is missing");
+  } else {
+    f.passed("file " + std::string(paths::kSmbConf), "includes both brindle files");
+  }
+
+  auto actual = sambaView(paths::kSmbConf);
+  if (!actual) {
+    f.failed("samba", actual.error().message());
+    return;
+  }
+  auto expected = sambaViewOfText("[global]\n" + texts->global + texts->shares);
+  if (!expected) {
+    f.failed("samba", "the generated configuration: " + expected.error().message());
+    return;
+  }
+
+  std::vector<std::string> globalDiffs;
+  for (const std::string& name : parameterNames(texts->global)) {
+    const auto want = expected->value("global", name);
+    const auto have = actual->value("global", name);
+    if (want != have) globalDiffs.push_back(name + " is " + shown(have) + ", the settings give " + shown(want));
+  }
+  for (const std::string& d : globalDiffs) f.failed("samba global", "testparm: " + d);
+  if (globalDiffs.empty()) f.passed("samba global", "testparm shows the brindle global settings");
+
+  auto modules = sambaModules();
+  for (const share& sh : s.shares) {
+    if (sh.value("SMB") != "yes") continue;
+    if (!actual->has(sh.name)) {
+      f.failed(shareSubject(sh.name), "Samba does not see the share (testparm)");
+      continue;
+    }
+    bool same = true;
+    for (const char* key : kShareParameters) {
+      const auto want = expected->value(sh.name, key);
+      const auto have = actual->value(sh.name, key);
+      if (want == have) continue;
+      same = false;
+      f.failed(shareSubject(sh.name), std::string("testparm: ") + key + " is " + shown(have) + ", the settings give " +
+                                   shown(want));
+    }
+    if (same) f.passed(shareSubject(sh.name), "testparm: path, valid users, write list, read only, guest ok, browseable hold");
+
+    std::string vfs = actual->value(sh.name, "vfs objects").value_or("");
+    std::replace(vfs.begin(), vfs.end(), ',', ' ');
+    for (const std::string& module : splitFields(vfs)) {
+      if (!modules) {
+        f.failed(shareSubject(sh.name), "vfs module " + module + ": " + modules.error().message());
+      } else if (!modules->hasVfs(module)) {
+        f.failed(shareSubject(sh.name), "vfs module " + module + " missing: no " + modules->vfsPath(module) +
+                                     (module == "recycle" ? " (Debian package samba-vfs-modules)" : ""));
+      } else {
+        f.passed(shareSubject(sh.name), "vfs module " + module + " present");
+      }
+    }
+  }
+}
+
+}  // namespace brindle::fileserver
