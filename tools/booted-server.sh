@@ -143,7 +143,9 @@ inside bash brindle/flow.sh verify "after restarting smbd"
 
 say "rebooting the container"
 old=$init
-inside systemctl --check-inhibitors=no reboot || true
+# (systemctl also tries to tell logind through D-Bus, which this system does
+# not run: that complaint is dropped; the waits below see what happened.)
+inside systemctl --check-inhibitors=no reboot 2>/dev/null || true
 # systemd-nspawn either boots the container again itself or ends with
 # status 133 (reboot asked); then it is started again.
 gone() { [ "$(cat "/proc/$old/comm" 2>/dev/null)" != systemd ] || ! kill -0 "$old" 2>/dev/null; }
@@ -166,7 +168,7 @@ quietly inside apt-get purge -y brindle-fileserver
 inside bash brindle/flow.sh purged
 
 say "powering the container off"
-inside systemctl --check-inhibitors=no poweroff || true
+inside systemctl --check-inhibitors=no poweroff 2>/dev/null || true
 wait_for 120 eval '! kill -0 "$nspawn" 2>/dev/null' || { say "the container did not power off"; exit 1; }
 wait "$nspawn" 2>/dev/null || true
 nspawn=""
