@@ -1,23 +1,28 @@
 #include "service/check.h"
 
 #include "service/check_areas.h"
+#include "service/check_clients.h"
 
 namespace brindle::fileserver {
 
 Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>& args) {
   bool deep = false;
   for (const std::string& a : args) {
-    if (a != "--deep") return fail("usage: brindle fileserver check [--deep]");
+    if (a != "--deep") return fail("usage: brindle fileserver check [--deep] [--json]");
     deep = true;
   }
   Findings f;
   AccountLookup accounts;
   checkSamba(f, s);
   checkFolders(f, s, deep, accounts);
+  checkReach(f, s, accounts);
+  checkRights(f, s, accounts);
   checkNfs(f, s);
   checkAccounts(f, s, accounts);
   checkConflicts(f, s, accounts);
   checkFirewall(f, s);
+  checkAppleShares(f, s);
+  checkDiscovery(f, s);
   return f;
 }
 
