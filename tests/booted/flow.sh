@@ -53,6 +53,9 @@ case ${1:-} in
     # smb.conf as the samba package installed it, before the module runs.
     cp -a /etc/samba/smb.conf /root/smb.conf.before
     step brindle-fileserver set protocols smb
+    # The discovery daemons are only recommended, and the package is
+    # installed without recommends: announcing the server is left out.
+    step brindle-fileserver setting discovery no
     step brindle-fileserver enable
     step brindle-fileserver share-add media /srv/media smb
     step sh -c "printf 'annpass11\nannpass11\n' | brindle-fileserver user-add ann"
