@@ -1,5 +1,7 @@
 /* Runs a command N times (output discarded) and prints the mean wall time
-   per run in microseconds and the peak resident memory of the runs in KiB. */
+   per run in microseconds, the peak resident memory of the runs in KiB and
+   the mean processor time (user and system) per run in microseconds, which
+   other load on the machine changes less than the wall time. */
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -33,6 +35,7 @@ int main(int argc, char **argv) {
   struct rusage ru;
   getrusage(RUSAGE_CHILDREN, &ru);
   double us = ((b.tv_sec - a.tv_sec) * 1e9 + (b.tv_nsec - a.tv_nsec)) / 1e3 / n;
-  printf("%.1f %ld\n", us, ru.ru_maxrss);
+  double cpu = ((ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e6 + ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / n;
+  printf("%.1f %ld %.1f\n", us, ru.ru_maxrss, cpu);
   return 0;
 }

@@ -66,6 +66,9 @@ ln -s /usr/sbin/brindle-fileserver bin/brindle-fileserver
 zcat /usr/share/man/man8/brindle-fileserver.8.gz >bin/brindle-fileserver.8
 ln -s /usr/share/bash-completion/completions/brindle-fileserver bin/brindle-fileserver.bash
 
+# The purge test runs the package's postrm as dpkg installed it.
+export POSTRM=/var/lib/dpkg/info/brindle-fileserver.postrm
+
 passed=0 failed=0
 while read -r name; do
   if timeout 600 tests/sandbox.sh --module /usr/lib/brindle/modules/fileserver/module --bin bin \
@@ -92,13 +95,8 @@ exec chroot "$1" bash /opt/brindle-test/run.sh
 EOF
 
 # The Debian mirror and suites as configured for this machine's apt.
-mapfile -t mirrors < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
-  'Created-By: Packages' 'Origin: Debian' | sort -u |
-  awk '$2 ~ /^bookworm/ { c[$1 " " $2] = c[$1 " " $2] " " $3 } END { for (k in c) print "deb " k c[k] }')
-if [ ${#mirrors[@]} = 0 ]; then
-  echo "fresh-system: no Debian 12 (bookworm) mirror in this machine's apt sources" >&2
-  exit 1
-fi
+mapfile -t mirrors < <(tools/debian-mirror.sh)
+[ ${#mirrors[@]} -gt 0 ] || exit 1
 printf 'fresh-system: mirror %s\n' "${mirrors[@]}"
 
 # The system lives in a temporary folder under build-fresh and is removed at

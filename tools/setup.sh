@@ -3,11 +3,11 @@
 # missing ones), on Debian 12; run as root. With --package also the tools
 # that build the Debian package and a fresh Debian system to test it in.
 set -euo pipefail
-packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libacl1-dev libutf8proc-dev
+packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libutf8proc-dev
   samba samba-vfs-modules smbclient acl nfs-kernel-server iproute2 tmux util-linux passwd man-db
   clang-16 libclang-rt-16-dev strace wsdd avahi-daemon avahi-utils dbus)
 if [ "${1:-}" = --package ]; then
-  packages+=(debhelper dpkg-dev mmdebstrap)
+  packages+=(debhelper dpkg-dev mmdebstrap lintian devscripts systemd-container)
 fi
 missing=()
 for p in "${packages[@]}"; do
