@@ -14,7 +14,7 @@
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "service/samba_view.h"
-#include "service/share_folder.h"
+#include "store/share_folder.h"
 #include "store/patterns.h"
 
 namespace brindle::fileserver {
@@ -47,9 +47,7 @@ std::string membership(const Identity& who, gid_t gid) {
 // The word of a Samba user list that names the user, directly or through a
 // group, with the reason in words.
 std::optional<std::string> listMatch(const std::string& list, const Identity& who, AccountLookup& accounts) {
-  std::string words = list;
-  std::replace(words.begin(), words.end(), ',', ' ');
-  for (const std::string& word : splitFields(words)) {
+  for (const std::string& word : splitList(list)) {
     if (const Principal p = sambaListPrincipal(word); p.group) {
       const auto group = accounts.group(p.name);
       if (group && std::find(who.gids.begin(), who.gids.end(), group->gid) != who.gids.end()) {

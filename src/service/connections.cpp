@@ -1,8 +1,8 @@
 #include "service/connections.h"
 
-#include "common/output.h"
 #include "common/process.h"
 #include "common/utf8.h"
+#include "store/protocol_table.h"
 
 namespace brindle::fileserver {
 
@@ -17,15 +17,18 @@ std::string toolOutput(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-void printConnections(const fsSettings& s) {
+std::string connectionsText(const fsSettings& s) {
+  std::string out;
   // Samba always comes first, whatever the stored order of the protocols.
-  if (s.hasProtocol("smb")) {
-    writeOut("Samba:\n" + toolOutput({"smbstatus", "-b"}) + "\n");
+  if (s.hasProtocol(kSamba.word)) {
+    out += std::string(kSamba.label) + ":\n" + toolOutput({"smbstatus", "-b"}) + "\n";
   }
-  if (s.hasProtocol("nfs")) {
-    writeOut("NFS clients (port 2049):\n" +
-             toolOutput({"ss", "-Htn", "state", "established", "( sport = :2049 )"}) + "\n");
+  if (s.hasProtocol(kNfs.word)) {
+    const std::string port(kNfs.port);
+    out += std::string(kNfs.label) + " clients (port " + port + "):\n" +
+           toolOutput({"ss", "-Htn", "state", "established", "( sport = :" + port + " )"}) + "\n";
   }
+  return out;
 }
 
 }  // namespace brindle::fileserver

@@ -12,6 +12,7 @@ namespace brindle::fileserver {
 
 Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
                    const ApplyStep& apply);
-void listShares(const fsSettings& s);
+// The shares table, one row per share under a header.
+std::string sharesText(const fsSettings& s);
 
 }  // namespace brindle::fileserver

@@ -110,10 +110,7 @@ TEST(ListShares, PadsColumnsAndFillsPlaceholders) {
       {"a-very-long-share-name", {{"PATH", "/srv/a/folder/with/a/rather/long/path"}, {"SMB", "yes"}}},
       {"none", {}},
   };
-  ::testing::internal::CaptureStdout();
-  listShares(s);
-  std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(sharesText(s),
             "SHARE          PATH                         PROTOCOL  ACCESS\n"
             "media          /srv/media                   smb+nfs   rw: -  ro: bob @staff  guest: read\n"
             "nfsonly        /srv/é                       nfs       rw: alice  ro: -  guest: no\n"
