@@ -67,7 +67,7 @@ Status writeServiceFiles(const fsSettings& s) {
   auto rules = firewall(s, local);
   if (!rules) return fail(rules.error());
   // testparm accepts a share whose module is missing; smbd then refuses it.
-  if (smb->recycle && s.hasProtocol("smb")) {
+  if (smb->recycle && s.hasProtocol(kSamba.word)) {
     if (auto st = checkRecycleModule(); !st) return st;
   }
 
