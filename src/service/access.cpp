@@ -14,6 +14,7 @@
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "service/samba_view.h"
+#include "store/samba_syntax.h"
 #include "store/share_folder.h"
 #include "store/patterns.h"
 
@@ -53,7 +54,7 @@ std::optional<std::string> listMatch(const std::string& list, const Identity& wh
       if (group && std::find(who.gids.begin(), who.gids.end(), group->gid) != who.gids.end()) {
         return word + " (" + who.user.name + " is in group " + group->name + ", " + membership(who, group->gid) + ")";
       }
-    } else if (asciiLower(word) == asciiLower(who.user.name)) {
+    } else if (isSameSambaName(word, who.user.name)) {
       return word;
     }
   }
