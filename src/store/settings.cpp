@@ -72,7 +72,7 @@ Result<fsSettings> loadFSFrom(const std::string& configFile, const std::string& 
   // The folders first: while they are closed to others, nobody else can swap
   // the files checked next.
   for (const std::string& path : {dirName(configFile), shareDir, configFile}) {
-    if (auto ok = checkProtected(path); !ok) return fail(ok.error());
+    if (auto st = checkProtected(path); !st) return fail(st.error());
   }
   auto values = readFields(configFile, fsKeys);
   if (!values) return fail(values.error());
@@ -85,7 +85,7 @@ Result<fsSettings> loadFSFrom(const std::string& configFile, const std::string& 
   for (const std::string& file : listShareFiles(shareDir)) {
     std::string name = file.substr(0, file.size() - kShareFileSuffix.size());
     if (!shareName(name)) return fail("invalid share name " + quote(name));
-    if (auto ok = checkProtected(joinPath(shareDir, file)); !ok) return fail(ok.error());
+    if (auto st = checkProtected(joinPath(shareDir, file)); !st) return fail(st.error());
     auto shareValues = readFields(joinPath(shareDir, file), shareKeys);
     if (!shareValues) return fail(shareValues.error());
     s.shares.push_back(share{std::move(name), std::move(*shareValues)});

@@ -33,14 +33,14 @@ Status ended(const Answer& answer) { return answer ? ok() : fail(answer.error())
 Answer pick(std::string_view title, const std::vector<choice>& items) {
   auto r = nativeDialog(kNever, title, "", items, false);
   if (!r) return fail(r.error());
-  if (!r->ok) return std::nullopt;
+  if (!r->accepted) return std::nullopt;
   return r->value;
 }
 
 Answer ask(std::string_view title, std::string_view initial = "") {
   auto r = nativeInput(kNever, title, "", initial);
   if (!r) return fail(r.error());
-  if (!r->ok) return std::nullopt;
+  if (!r->accepted) return std::nullopt;
   return r->value;
 }
 
@@ -49,7 +49,7 @@ Answer ask(std::string_view title, std::string_view initial = "") {
 Answer askChange(std::string_view title, std::string_view current) {
   auto r = nativeInput(kNever, title, "", current);
   if (!r) return fail(r.error());
-  if (!r->ok || r->unchanged) return std::nullopt;
+  if (!r->accepted || r->unchanged) return std::nullopt;
   return r->value;
 }
 
