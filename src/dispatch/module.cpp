@@ -125,6 +125,15 @@ Status printCheck(fsSettings& s, const Args& r) {
   return ok();
 }
 
+// "share <name> [show]" prints the share; the other forms change it.
+Status changeOrShowShare(fsSettings& s, const Args& r) {
+  if (!isShowShare(r)) return changeShare(s, "share", r, applyChange);
+  auto text = shareText(s, r[0]);
+  if (!text) return fail(text.error());
+  writeOut(*text);
+  return ok();
+}
+
 // "share <name> set ..." changes a share; "share <name> [show]" only reads.
 When shareWhen(const Args& rest) { return rest.size() >= 2 && rest[1] == "set" ? When::Changing : When::ReadOnly; }
 
@@ -160,7 +169,7 @@ constexpr Action kActions[] = {
     {"setting", When::Changing, [](fsSettings& s, const Args& r) {
        return changeSetting(s, r, [&](const fsSettings& c) { return applySetting(c, normaliseKey(r[0])); });
      }},
-    {"share", When::ReadOnly, [](fsSettings& s, const Args& r) { return changeShare(s, "share", r, applyChange); }, shareWhen},
+    {"share", When::ReadOnly, changeOrShowShare, shareWhen},
     {"share-add", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-add", r, applyChange); }},
     {"share-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-remove", r, applyChange); }},
 

@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "common/files.h"
-#include "common/output.h"
 #include "common/principal.h"
 #include "common/quote.h"
 #include "common/utf8.h"
@@ -103,14 +102,6 @@ Status removeShare(fsSettings& s, const std::string& name, const ApplyStep& appl
   return apply(s);
 }
 
-void showShare(const share& sh) {
-  std::string out;
-  for (std::string_view key : shareKeys) {
-    out += padRight(std::string(key) + ":", 12) + " " + sh.value(key) + "\n";
-  }
-  writeOut(out);
-}
-
 // Principals must name existing users and groups; stored one space apart.
 // A word of digits is refused before the lookup: getent would answer for the
 // uid or gid, and setfacl would grant that id while Samba looks for a name.
@@ -183,12 +174,23 @@ Status changeShare(fsSettings& s, std::string_view action, const std::vector<std
   if (sh == nullptr) return fail("unknown share " + quote(args[0]));
   if (action == "share-remove") return removeShare(s, args[0], apply);
 
-  if (args.size() == 1 || (args.size() == 2 && args[1] == "show")) {
-    showShare(*sh);
-    return ok();
-  }
   if (args.size() == 4 && args[1] == "set") return setShareValue(s, *sh, args[2], args[3], apply);
   return fail(std::string(kShareUsage));
+}
+
+bool isShowShare(const std::vector<std::string>& args) {
+  return args.size() == 1 || (args.size() == 2 && args[1] == "show");
+}
+
+Result<std::string> shareText(const fsSettings& s, const std::string& name) {
+  if (!shareName(name)) return fail("invalid share name");
+  const share* sh = s.findShare(name);
+  if (sh == nullptr) return fail("unknown share " + quote(name));
+  std::string out;
+  for (std::string_view key : shareKeys) {
+    out += padRight(std::string(key) + ":", 12) + " " + sh->value(key) + "\n";
+  }
+  return out;
 }
 
 std::string sharesText(const fsSettings& s) {

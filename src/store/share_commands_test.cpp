@@ -85,10 +85,10 @@ TEST(ChangeShare, RefusesBeforeWriting) {
 
 TEST(ChangeShare, ShowsEveryKeyInFileOrder) {
   fsSettings s = fixture();
-  ::testing::internal::CaptureStdout();
-  ASSERT_TRUE(changeShare(s, "share", {"media", "show"}, kNoApply));
-  std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  ASSERT_TRUE(isShowShare({"media", "show"}));
+  auto text = shareText(s, "media");
+  ASSERT_TRUE(text) << text.error().message();
+  EXPECT_EQ(*text,
             "PATH:        /srv/media\n"
             "COMMENT:     \n"
             "SMB:         yes\n"
