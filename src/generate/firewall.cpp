@@ -22,7 +22,7 @@ Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>
 
   const bool smb = s.hasProtocol(kSamba.word) && !s.shares.empty();
   const bool nfs = s.hasProtocol(kNfs.word);
-  const bool nfs3 = nfs && s.setting("NFS_VERSIONS") == "3,4";
+  const bool nfs3 = nfs && hasNfs3(s);
   // allow <transport> <port> any <source> <name>
   auto row = [&](std::string_view transport, std::string_view port, std::string_view source, std::string_view name) {
     rules.append("allow\t").append(transport).append("\t").append(port).append("\tany\t");

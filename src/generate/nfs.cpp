@@ -54,7 +54,7 @@ Result<NfsTexts> nfs(const fsSettings& s) {
 
   std::string daemon(kGeneratedHeader);
   daemon += "[nfsd]\nvers3=";
-  daemon += s.setting("NFS_VERSIONS") == "3,4" ? "y" : "n";
+  daemon += hasNfs3(s) ? "y" : "n";
   daemon.append("\nvers4=y\n[mountd]\nport=").append(kMountdPort);
   daemon.append("\n[statd]\nport=").append(kStatdPort).append("\noutgoing-port=").append(kStatdOutgoingPort);
   daemon.append("\n[lockd]\nport=").append(kLockdPort).append("\nudp-port=").append(kLockdPort).append("\n");

@@ -2,6 +2,8 @@
 
 namespace brindle::fileserver {
 
+bool hasNfs3(const fsSettings& s) { return s.setting("NFS_VERSIONS") == "3,4"; }
+
 const Protocol* findProtocol(std::string_view word) {
   for (const Protocol& p : kProtocols) {
     if (p.word == word) return &p;

@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+#include "store/settings.h"
+
 namespace brindle::fileserver {
 
 struct Protocol {
@@ -36,6 +38,9 @@ inline constexpr std::array<std::string_view, 3> kNfs3FirewallPorts{"111", kMoun
 
 // The options every export carries besides its mode and squash option.
 inline constexpr std::array<std::string_view, 2> kExportOptions{"sync", "no_subtree_check"};
+
+// Whether the settings serve NFS version 3 besides 4 (NFS_VERSIONS "3,4").
+bool hasNfs3(const fsSettings& s);
 
 // The protocol of a word, or nullptr.
 const Protocol* findProtocol(std::string_view word);
