@@ -4,6 +4,7 @@
 
 #include "common/network.h"
 #include "common/utf8.h"
+#include "generate/discovery.h"
 #include "generate/generated_header.h"
 #include "store/protocol_table.h"
 
@@ -21,6 +22,7 @@ Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>
   }
 
   const bool smb = s.hasProtocol(kSamba.word) && !s.shares.empty();
+  const bool discovery = discoveryOn(s);
   const bool nfs = s.hasProtocol(kNfs.word);
   const bool nfs3 = nfs && hasNfs3(s);
   // allow <transport> <port> any <source> <name>
@@ -33,6 +35,9 @@ Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>
       if (auto st = validNetwork(source); !st) return fail(st.error());
     }
     if (smb) row("tcp", kSamba.port, source, kSamba.ruleName);
+    if (discovery) {
+      for (const DiscoveryPort& p : kDiscoveryPorts) row(p.transport, p.port, source, "discovery");
+    }
     if (nfs) row("tcp", kNfs.port, source, kNfs.ruleName);
     if (nfs3) {
       for (std::string_view port : kNfs3FirewallPorts) row("any", port, source, kNfs.ruleName);

@@ -4,6 +4,7 @@
 
 #include "common/process.h"
 #include "service/apply.h"
+#include "service/discovery_units.h"
 #include "service/units.h"
 #include "store/protocol_table.h"
 #include "store/setting_commands.h"
@@ -24,7 +25,7 @@ Status setProtocols(fsSettings& s, const std::vector<std::string>& words) {
     const bool want = std::find(wanted.begin(), wanted.end(), p.unit) != wanted.end();
     if (auto st = fsCommand("systemctl", {want ? "start" : "stop", std::string(p.unit)}); !st) return st;
   }
-  return ok();
+  return followDiscovery(s, before);
 }
 
 Status applySetting(const fsSettings& s, std::string_view key) {
@@ -33,6 +34,8 @@ Status applySetting(const fsSettings& s, std::string_view key) {
   if (key == "NFS_VERSIONS" && systemd(std::string(kNfs.unit), "is-active")) {
     return fsCommand("systemctl", {"restart", std::string(kNfs.unit)});
   }
+  // The announcing daemons follow the setting as the file server stands.
+  if (key == "DISCOVERY") return followDiscovery(s, state(s));
   return ok();
 }
 
