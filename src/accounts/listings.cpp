@@ -1,8 +1,11 @@
 #include "accounts/listings.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "accounts/sharing_account.h"
+#include "common/process.h"
 #include "common/utf8.h"
 
 namespace brindle::fileserver {
@@ -23,6 +26,14 @@ std::vector<std::string> smbAccounts() {
   return names;
 }
 
+std::optional<std::vector<std::string>> knownSmbAccounts() {
+  if (::geteuid() == 0) return smbAccounts();
+  RunOptions options;
+  options.output = RunOptions::Output::Stdout;
+  if (!runProgram({"pdbedit", "-L"}, options).status) return std::nullopt;
+  return smbAccounts();
+}
+
 std::vector<Row> sharingGroups() {
   std::vector<Row> groups;
   for (Row& row : getentRows("group")) {
@@ -41,7 +52,8 @@ std::string groupsText() {
 }
 
 std::string usersText(const fsSettings& s) {
-  const std::vector<std::string> users = smbAccounts();
+  const auto known = knownSmbAccounts();  // root's: unknown without root
+  const std::vector<std::string> users = known.value_or(std::vector<std::string>{});
   std::vector<std::string> all = users;
   for (const Row& row : getentRows("passwd")) {
     if (sharingUser(row)) all.push_back(row[0]);
@@ -53,7 +65,11 @@ std::string usersText(const fsSettings& s) {
   for (const std::string& name : all) {
     const std::vector<Row> rows = getentRows("passwd", {name});
     std::string kind = !rows.empty() && sharingUser(rows.front()) ? "sharing only" : "system";
-    if (!std::binary_search(users.begin(), users.end(), name)) kind += ", no Samba";
+    if (!known) {
+      kind += ", Samba unknown: needs root";
+    } else if (!std::binary_search(users.begin(), users.end(), name)) {
+      kind += ", no Samba";
+    }
 
     std::vector<std::string> access;
     for (const share& sh : s.shares) {

@@ -22,7 +22,7 @@
 #include "service/check.h"
 #include "service/connections.h"
 #include "service/protocols.h"
-#include "store/protocol_table.h"
+#include "service/reach.h"
 #include "store/setting_commands.h"
 #include "store/settings.h"
 #include "store/share_commands.h"
@@ -118,16 +118,25 @@ Status printVersion(fsSettings&, const Args&) {
 
 // The findings of `check`, then its verdict: a failure when any failed.
 Status printCheck(fsSettings& s, const Args& r) {
-  auto findings = checkServer(s, r);
+  Args rest;
+  bool json = false;
+  for (const std::string& a : r) {
+    if (a == "--json") {
+      json = true;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  auto findings = checkServer(s, rest);
   if (!findings) return fail(findings.error());
-  writeOut(findingsText(*findings));
+  writeOut(json ? findingsJson(*findings) : findingsText(*findings));
   if (findings->failures() > 0) return fail("check: " + std::to_string(findings->failures()) + " failed");
   return ok();
 }
 
 // "share <name> [show]" prints the share; the other forms change it.
 Status changeOrShowShare(fsSettings& s, const Args& r) {
-  if (!isShowShare(r)) return changeShare(s, "share", r, applyChange);
+  if (!isShowShare(r)) return changeShare(s, "share", r, applyChange, checkReachable);
   auto text = shareText(s, r[0]);
   if (!text) return fail(text.error());
   writeOut(*text);

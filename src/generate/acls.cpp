@@ -12,10 +12,11 @@
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/quote.h"
+#include "common/utf8.h"
 #include "generate/acl_entries.h"
 #include "generate/acl_records.h"
 #include "generate/acl_walk.h"
-#include "store/share_folder.h"
+#include "generate/traverse_entries.h"
 
 namespace brindle::fileserver {
 
@@ -97,6 +98,45 @@ void resolve(std::vector<Plan>& all) {
   }
 }
 
+// A user's groups as a login gets them, primary first; asked of getent.
+std::vector<gid_t> groupsOfUser(uid_t uid) {
+  const std::vector<Row> pw = getentRows("passwd", {std::to_string(uid)});
+  if (pw.empty() || pw[0].size() < 5) return {};
+  const std::string& name = pw[0][0];
+  std::vector<gid_t> gids{static_cast<gid_t>(std::strtoul(pw[0][3].c_str(), nullptr, 10))};
+  // "name gid gid ...": the groups a login of the user gets.
+  const std::vector<Row> more = getentRows("initgroups", {name});
+  const std::vector<std::string> words = more.empty() ? std::vector<std::string>{} : splitFields(more[0][0]);
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (words[i].find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto gid = static_cast<gid_t>(std::strtoul(words[i].c_str(), nullptr, 10));
+    if (std::find(gids.begin(), gids.end(), gid) == gids.end()) gids.push_back(gid);
+  }
+  return gids;
+}
+
+// The traverse entries each share's walk sets, and their digest in the
+// share's record, so that a change of an inner share's principals walks the
+// shares around it again.
+void addTraverse(std::vector<Plan>& all) {
+  std::vector<ShareTree> trees;
+  for (const Plan& p : all) trees.push_back(ShareTree{p.folder, p.acl.named, p.acl.guest});
+  std::map<uid_t, std::vector<gid_t>> groups;
+  TraverseFacts facts;
+  facts.groupsOf = [&](uid_t uid) {
+    auto it = groups.find(uid);
+    if (it == groups.end()) it = groups.emplace(uid, groupsOfUser(uid)).first;
+    return it->second;
+  };
+  facts.folder = folderBaseOnDisk;
+  std::vector<TraverseMap> entries = traverseEntries(trees, facts);
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (entries[i].empty()) continue;
+    all[i].inputs += " t:" + traverseDigest(entries[i]);
+    all[i].acl.traverse = std::move(entries[i]);
+  }
+}
+
 // Which shares to walk. A share is walked when it has no matching record,
 // when a folder that lost its share or moved lies inside it, and when it lies
 // inside a folder walked before it.
@@ -125,6 +165,7 @@ Status applyACLsWith(const fsSettings& s, AclPass pass, const std::string& recor
   auto all = plans(s);
   if (!all) return fail(all.error());
   resolve(*all);
+  addTraverse(*all);
   // Outermost folders first, so that a share inside another one ends with its
   // own entries; shares at one depth keep their list order.
   std::stable_sort(all->begin(), all->end(), [](const Plan& a, const Plan& b) { return a.depth < b.depth; });

@@ -8,13 +8,15 @@ namespace brindle::fileserver {
 Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>& args) {
   bool deep = false;
   for (const std::string& a : args) {
-    if (a != "--deep") return fail("usage: brindle fileserver check [--deep]");
+    if (a != "--deep") return fail("usage: brindle fileserver check [--deep] [--json]");
     deep = true;
   }
   Findings f;
   AccountLookup accounts;
   checkSamba(f, s);
   checkFolders(f, s, deep, accounts);
+  checkReach(f, s, accounts);
+  checkRights(f, s, accounts);
   checkNfs(f, s);
   checkAccounts(f, s, accounts);
   checkConflicts(f, s, accounts);

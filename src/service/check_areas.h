@@ -14,5 +14,7 @@ void checkNfs(Findings& f, const fsSettings& s);
 void checkAccounts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkFirewall(Findings& f, const fsSettings& s);
+void checkRights(Findings& f, const fsSettings& s, AccountLookup& accounts);
+void checkReach(Findings& f, const fsSettings& s, AccountLookup& accounts);
 
 }  // namespace brindle::fileserver

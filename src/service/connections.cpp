@@ -1,5 +1,7 @@
 #include "service/connections.h"
 
+#include <unistd.h>
+
 #include "common/process.h"
 #include "common/utf8.h"
 #include "store/protocol_table.h"
@@ -21,7 +23,13 @@ std::string connectionsText(const fsSettings& s) {
   std::string out;
   // Samba always comes first, whatever the stored order of the protocols.
   if (s.hasProtocol(kSamba.word)) {
-    out += std::string(kSamba.label) + ":\n" + toolOutput({"smbstatus", "-b"}) + "\n";
+    // Samba's state is root's: without root smbstatus fails and an empty
+    // listing would claim that nobody is connected.
+    RunOptions options;
+    options.output = RunOptions::Output::Stdout;
+    const RunResult r = runProgram({"smbstatus", "-b"}, options);
+    const bool unknown = !r.status && ::geteuid() != 0;
+    out += std::string(kSamba.label) + ":\n" + (unknown ? std::string("unknown: needs root") : trimSpace(r.output)) + "\n";
   }
   if (s.hasProtocol(kNfs.word)) {
     const std::string port(kNfs.port);
