@@ -23,6 +23,7 @@
 #include "service/connections.h"
 #include "service/protocols.h"
 #include "service/reach.h"
+#include "store/protocol_table.h"
 #include "store/setting_commands.h"
 #include "store/settings.h"
 #include "store/share_commands.h"

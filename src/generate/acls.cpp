@@ -17,6 +17,7 @@
 #include "generate/acl_records.h"
 #include "generate/acl_walk.h"
 #include "generate/traverse_entries.h"
+#include "store/share_folder.h"
 
 namespace brindle::fileserver {
 

@@ -11,6 +11,7 @@
 #include "generate/acl_entries.h"
 #include "service/check_disk.h"
 #include "service/share_trees.h"
+#include "store/share_folder.h"
 
 namespace brindle::fileserver {
 
