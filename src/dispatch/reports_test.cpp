@@ -18,7 +18,8 @@ TEST(Reports, StatusSettingsShowEffectiveValues) {
             "Samba minimum:      SMB3\n"
             "NFS versions:       4\n"
             "Recycle bin:        yes\n"
-            "Firewall access:    10.0.0.0/8 192.168.1.0/24\n");
+            "Firewall access:    10.0.0.0/8 192.168.1.0/24\n"
+            "Network discovery:  yes\n");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(SambaTest, NoSharesGivesHeaderAndFullGlobalText) {
 TEST_F(SambaTest, ParameterNamesOfAGeneratedText) {
   EXPECT_EQ(parameterNames(samba(settings)->global),
             (std::vector<std::string>{"workgroup", "netbios name", "server string", "server min protocol",
-                                      "map to guest", "disable netbios", "smb ports"}));
+                                      "map to guest", "disable netbios", "smb ports", "multicast dns register"}));
   EXPECT_EQ(parameterNames("# Generated = no\n[docs]\n   comment = a = b\n   path = /srv/x\n\n"),
             (std::vector<std::string>{"comment", "path"}));
 }
