@@ -41,9 +41,7 @@ Status withdraw(fsSettings& s, const std::string& principal, const ApplyStep& ap
 // so that no "@group" entry still lets it in.
 Status leaveSharingGroups(const std::string& user) {
   for (const Row& row : sharingGroups()) {
-    std::string members = row[3];
-    std::replace(members.begin(), members.end(), ',', ' ');
-    const std::vector<std::string> names = splitFields(members);
+    const std::vector<std::string> names = splitList(row[3]);
     if (std::find(names.begin(), names.end(), user) == names.end()) continue;
     if (auto st = fsCommand("gpasswd", {"-d", user, row[0]}); !st) return st;
   }
@@ -106,7 +104,7 @@ Status addUser(const std::string& name) {
 }
 
 Status userAction(fsSettings& s, std::string_view action, const std::string& name, const ApplyStep& apply) {
-  const std::vector<Row> rows = accountRows("getent", {"passwd", name});
+  const std::vector<Row> rows = getentRows("passwd", {name});
   if (action == "user-add") {
     if (!localName(name) || !rows.empty()) return fail("invalid or existing user " + quote(name));
     return addUser(name);

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "accounts/sharing_account.h"
-#include "common/output.h"
 #include "common/process.h"
 #include "common/utf8.h"
 
@@ -19,34 +18,6 @@ bool hasWord(std::string_view list, std::string_view word) {
 }
 
 }  // namespace
-
-std::vector<Row> accountRows(const std::string& tool, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{tool};
-  argv.insert(argv.end(), args.begin(), args.end());
-  RunOptions options;
-  options.output = RunOptions::Output::Stdout;
-  // A failing or missing tool counts only with what it printed.
-  const std::string output = trimSpace(runProgram(argv, options).output);
-
-  std::vector<Row> rows;
-  std::string_view rest = output;
-  while (!rest.empty()) {
-    const size_t nl = rest.find('\n');
-    const std::string_view line = rest.substr(0, nl);
-    rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
-    if (line.empty()) continue;
-    Row row;
-    size_t start = 0;
-    while (true) {
-      const size_t colon = line.find(':', start);
-      row.emplace_back(line.substr(start, colon - start));
-      if (colon == std::string_view::npos) break;
-      start = colon + 1;
-    }
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
 
 std::vector<std::string> smbAccounts() {
   std::vector<std::string> names;
@@ -65,28 +36,26 @@ std::optional<std::vector<std::string>> knownSmbAccounts() {
 
 std::vector<Row> sharingGroups() {
   std::vector<Row> groups;
-  for (Row& row : accountRows("getent", {"group"})) {
+  for (Row& row : getentRows("group")) {
     if (row.size() >= 4 && sharingGroupName(row[0])) groups.push_back(std::move(row));
   }
   std::stable_sort(groups.begin(), groups.end(), [](const Row& a, const Row& b) { return a[0] < b[0]; });
   return groups;
 }
 
-void printGroups() {
+std::string groupsText() {
   std::string out = padRight("GROUP", 24) + " MEMBERS\n";
   for (const Row& row : sharingGroups()) {
-    std::string members = row[3];
-    std::replace(members.begin(), members.end(), ',', ' ');
-    out += padRight(row[0], 24) + " " + members + "\n";
+    out += padRight(row[0], 24) + " " + joinWords(splitList(row[3])) + "\n";
   }
-  writeOut(out);
+  return out;
 }
 
-void printUsers(const fsSettings& s) {
+std::string usersText(const fsSettings& s) {
   const auto known = knownSmbAccounts();  // root's: unknown without root
   const std::vector<std::string> users = known.value_or(std::vector<std::string>{});
   std::vector<std::string> all = users;
-  for (const Row& row : accountRows("getent", {"passwd"})) {
+  for (const Row& row : getentRows("passwd")) {
     if (sharingUser(row)) all.push_back(row[0]);
   }
   std::sort(all.begin(), all.end());
@@ -94,7 +63,7 @@ void printUsers(const fsSettings& s) {
 
   std::string out = padRight("USER", 20) + " " + padRight("KIND", 14) + " SHARES\n";
   for (const std::string& name : all) {
-    const std::vector<Row> rows = accountRows("getent", {"passwd", name});
+    const std::vector<Row> rows = getentRows("passwd", {name});
     std::string kind = !rows.empty() && sharingUser(rows.front()) ? "sharing only" : "system";
     if (!known) {
       kind += ", Samba unknown: needs root";
@@ -113,7 +82,7 @@ void printUsers(const fsSettings& s) {
     const std::string list = access.empty() ? "-" : joinWords(access, " ");
     out += padRight(name, 20) + " " + padRight(kind, 14) + " " + list + "\n";
   }
-  writeOut(out);
+  return out;
 }
 
 }  // namespace brindle::fileserver

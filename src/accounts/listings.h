@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "common/account_rows.h"
 #include "store/settings.h"
 
 namespace brindle::fileserver {
 
-using Row = std::vector<std::string>;
-
-// Colon-separated rows of a tool's standard output; never fails.
-std::vector<Row> accountRows(const std::string& tool, const std::vector<std::string>& args);
 std::vector<std::string> smbAccounts();
 // The Samba accounts, sorted; nothing when this process may not read
 // Samba's account database (it is root's).
 std::optional<std::vector<std::string>> knownSmbAccounts();
 std::vector<Row> sharingGroups();
-void printGroups();
-void printUsers(const fsSettings& s);
+// The sharing groups table: each fileshare or share-* group and its members.
+std::string groupsText();
+// The users table: Samba accounts and sharing-only users, their kind and
+// their shares.
+std::string usersText(const fsSettings& s);
 
 }  // namespace brindle::fileserver

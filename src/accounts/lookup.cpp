@@ -5,7 +5,6 @@
 
 #include "accounts/listings.h"
 #include "common/utf8.h"
-#include "common/process.h"
 
 namespace brindle::fileserver {
 
@@ -29,7 +28,7 @@ Value cached(std::map<std::string, Value>& cache, const std::string& key, Find f
 // The first row getent gives for the name or number, when it has at least
 // `fields` fields.
 std::optional<Row> entry(const char* database, const std::string& nameOrId, size_t fields) {
-  std::vector<Row> rows = accountRows("getent", {database, nameOrId});
+  std::vector<Row> rows = getentRows(database, {nameOrId});
   if (rows.empty() || rows[0].size() < fields) return std::nullopt;
   return std::move(rows[0]);
 }
@@ -54,9 +53,7 @@ std::optional<GroupAccount> AccountLookup::group(const std::string& nameOrId) {
     if (!gid) return std::nullopt;
     GroupAccount found{(*row)[0], *gid, {}};
     if (row->size() >= 4) {
-      std::string list = (*row)[3];
-      std::replace(list.begin(), list.end(), ',', ' ');
-      found.members = splitFields(list);
+      found.members = splitList((*row)[3]);
     }
     return found;
   });
@@ -66,9 +63,8 @@ std::vector<gid_t> AccountLookup::groupIds(const UserAccount& u) {
   return cached(memberships_, u.name, [&] {
     // "getent initgroups" asks the name services the way a login does.
     std::vector<gid_t> ids{u.gid};
-    RunOptions options;
-    options.output = RunOptions::Output::Stdout;
-    const std::vector<std::string> words = splitFields(runProgram({"getent", "initgroups", u.name}, options).output);
+    const std::vector<Row> rows = getentRows("initgroups", {u.name});  // "name gid gid ..."
+    const std::vector<std::string> words = rows.empty() ? std::vector<std::string>{} : splitFields(rows[0][0]);
     for (size_t i = 1; i < words.size(); ++i) {
       const auto gid = number(words[i]);
       if (gid && std::find(ids.begin(), ids.end(), *gid) == ids.end()) ids.push_back(*gid);

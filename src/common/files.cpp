@@ -41,6 +41,15 @@ Status makeDirs(const std::string& path, mode_t mode) {
   return ok();
 }
 
+bool isInsideFolder(std::string_view path, std::string_view folder) {
+  if (path.size() <= folder.size() || !path.starts_with(folder)) return false;
+  return folder.ends_with('/') || path[folder.size()] == '/';
+}
+
+bool isSameOrInside(std::string_view path, std::string_view folder) {
+  return path == folder || isInsideFolder(path, folder);
+}
+
 std::string cleanPath(std::string_view path) {
   if (path.empty()) return ".";
   const bool rooted = path.front() == '/';

@@ -25,6 +25,12 @@ std::string dirName(std::string_view path);
 std::string baseName(std::string_view path);
 std::string joinPath(std::string_view dir, std::string_view name);
 
+// Whether `path` lies below `folder`, element by element ("/srv/ab" is not
+// below "/srv/a"); both clean absolute paths, compared as written.
+bool isInsideFolder(std::string_view path, std::string_view folder);
+// The same, or `path` is `folder` itself.
+bool isSameOrInside(std::string_view path, std::string_view folder);
+
 // Refuses a file or folder that someone other than root (or the running user)
 // owns or that others than its owner may write, naming the command that fixes
 // it. A missing path, and one that is neither a file nor a folder, passes.

@@ -28,6 +28,23 @@ TEST(CleanPath, ResolvesLexically) {
   EXPECT_EQ(joinPath("/usr/lib/brindle/", "modules/firewall/module"), "/usr/lib/brindle/modules/firewall/module");
 }
 
+TEST(InsideFolder, ElementByElement) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    bool inside, sameOrInside;
+  } cases[] = {
+      {"/srv/a/b", "/srv/a", true, true},   {"/srv/a", "/srv/a", false, true},
+      {"/srv/ab", "/srv/a", false, false},  {"/srv", "/srv/a", false, false},
+      {"/srv/a", "/", true, true},          {"/", "/", false, true},
+      {"/srv/a/b/c", "/srv/a", true, true}, {"/srv/b", "/srv/a", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isInsideFolder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+    EXPECT_EQ(isSameOrInside(c.path, c.folder), c.sameOrInside) << c.path << " in " << c.folder;
+  }
+}
+
 TEST(CheckProtected, RefusesFilesOthersCanChange) {
   char tmpl[] = "/tmp/brindle-protected.XXXXXX";
   const std::string dir = ::mkdtemp(tmpl);

@@ -1,6 +1,6 @@
 #include "common/principal.h"
 
-#include "common/process.h"
+#include "common/account_rows.h"
 
 namespace brindle::fileserver {
 
@@ -18,7 +18,7 @@ Principal principal(std::string_view word) { return split(word, "@"); }
 Principal sambaListPrincipal(std::string_view word) { return split(word, "@+&"); }
 
 bool accountExists(const Principal& p) {
-  return runProgram({"getent", std::string(p.database()), p.name}).status.has_value();
+  return !getentRows(p.database(), {p.name}).empty();
 }
 
 }  // namespace brindle::fileserver

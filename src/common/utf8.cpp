@@ -1,5 +1,7 @@
 #include "common/utf8.h"
 
+#include <algorithm>
+
 namespace brindle::fileserver {
 
 char32_t decodeUtf8At(std::string_view s, size_t& pos, bool* valid) {
@@ -130,6 +132,12 @@ std::vector<std::string> splitFields(std::string_view s) {
   }
   if (wordStart != std::string_view::npos) words.emplace_back(s.substr(wordStart));
   return words;
+}
+
+std::vector<std::string> splitList(std::string_view s) {
+  std::string spaced(s);
+  std::replace(spaced.begin(), spaced.end(), ',', ' ');
+  return splitFields(spaced);
 }
 
 std::string joinWords(const std::vector<std::string>& words, std::string_view sep) {

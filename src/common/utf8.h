@@ -25,6 +25,9 @@ bool isUnicodeSpace(char32_t c);
 std::string trimSpace(std::string_view s);
 // Splits at runs of Unicode white space; no empty words.
 std::vector<std::string> splitFields(std::string_view s);
+// Splits a list at commas and runs of Unicode white space, as getent's member
+// lists, Samba's lists and export options are written; no empty words.
+std::vector<std::string> splitList(std::string_view s);
 // Joins words with a separator.
 std::string joinWords(const std::vector<std::string>& words, std::string_view sep = " ");
 

@@ -12,6 +12,12 @@ TEST(Utf8, TrimAndSplitUseUnicodeWhiteSpace) {
   EXPECT_TRUE(splitFields(" \n ").empty());
 }
 
+TEST(Utf8, SplitListAtCommasAndWhiteSpace) {
+  EXPECT_EQ(splitList("ann,bob, carl\t,,dora "), (std::vector<std::string>{"ann", "bob", "carl", "dora"}));
+  EXPECT_EQ(splitList(",, "), std::vector<std::string>{});
+  EXPECT_EQ(splitList("rw,sync"), (std::vector<std::string>{"rw", "sync"}));
+}
+
 TEST(Utf8, CountsCodePointsAndInvalidBytes) {
   EXPECT_EQ(codePointCount("abcdefgh"), 8u);
   EXPECT_EQ(codePointCount("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"), 4u);  // 8 bytes

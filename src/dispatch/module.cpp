@@ -12,6 +12,8 @@
 #include "common/paths.h"
 #include "common/output.h"
 #include "common/quote.h"
+#include "common/utf8.h"
+#include "common/version.h"
 #include "dispatch/lock.h"
 #include "dispatch/reports.h"
 #include "dispatch/usage.h"
@@ -21,6 +23,7 @@
 #include "service/connections.h"
 #include "service/protocols.h"
 #include "service/reach.h"
+#include "store/protocol_table.h"
 #include "store/setting_commands.h"
 #include "store/settings.h"
 #include "store/share_commands.h"
@@ -53,10 +56,20 @@ Status expectProtocols(const Args& rest) {
   return ok();
 }
 
+// The lists the host tool offers: the protocols, labelled by their names.
+Status printLists(fsSettings&, const Args&) {
+  std::vector<std::string> labels;
+  for (const Protocol& p : kProtocols) labels.emplace_back(p.label);
+  writeOut("protocols\tProtocols (" + joinWords(labels, ", ") + ")\n");
+  return ok();
+}
+
 Status printToggles(fsSettings& s, const Args& rest) {
   if (auto st = expectProtocols(rest); !st) return st;
-  writeOut(std::string("smb\tSamba (445)\t") + (s.hasProtocol("smb") ? "on" : "off") + "\n");
-  writeOut(std::string("nfs\tNFS (2049)\t") + (s.hasProtocol("nfs") ? "on" : "off") + "\n");
+  for (const Protocol& p : kProtocols) {
+    writeOut(std::string(p.word) + "\t" + std::string(p.label) + " (" + std::string(p.port) + ")\t" +
+             (s.hasProtocol(p.word) ? "on" : "off") + "\n");
+  }
   return ok();
 }
 
@@ -91,15 +104,16 @@ std::vector<std::string> writtenFolders() {
 }
 
 Status openDialog(fsSettings& s, const Args& rest) {
-  return dialog(s, rest.empty() ? "" : rest[0], [](const std::vector<std::string>& words) {
+  const auto runAction = [](const std::vector<std::string>& words) {
     std::fflush(stdout);
     return fileserverModule(words);
-  });
+  };
+  return dialog(s, rest.empty() ? "" : rest[0], runAction, [&s] { return connectionsText(s); });
 }
 
 // The package version, given by the build.
 Status printVersion(fsSettings&, const Args&) {
-  writeOut("brindle-fileserver " BRINDLE_PACKAGE_VERSION "\n");
+  writeOut("brindle-fileserver " + std::string(packageVersion()) + "\n");
   return ok();
 }
 
@@ -121,6 +135,15 @@ Status printCheck(fsSettings& s, const Args& r) {
   return ok();
 }
 
+// "share <name> [show]" prints the share; the other forms change it.
+Status changeOrShowShare(fsSettings& s, const Args& r) {
+  if (!isShowShare(r)) return changeShare(s, "share", r, applyChange, checkReachable);
+  auto text = shareText(s, r[0]);
+  if (!text) return fail(text.error());
+  writeOut(*text);
+  return ok();
+}
+
 // "share <name> set ..." changes a share; "share <name> [show]" only reads.
 When shareWhen(const Args& rest) { return rest.size() >= 2 && rest[1] == "set" ? When::Changing : When::ReadOnly; }
 
@@ -129,22 +152,21 @@ constexpr Action kActions[] = {
     {"help", When::Immediate, [](fsSettings&, const Args&) { writeOut(kUsage); return ok(); }},
     {"-h", When::Immediate, [](fsSettings&, const Args&) { writeOut(kUsage); return ok(); }},
     {"--help", When::Immediate, [](fsSettings&, const Args&) { writeOut(kUsage); return ok(); }},
-    {"lists", When::Immediate,
-     [](fsSettings&, const Args&) { writeOut("protocols\tProtocols (Samba, NFS)\n"); return ok(); }},
+    {"lists", When::Immediate, printLists},
     {"options", When::Immediate,
      [](fsSettings&, const Args&) { writeOut("fileserver\tSamba and NFS file server\n"); return ok(); }},
     {"version", When::Immediate, printVersion},
     {"--version", When::Immediate, printVersion},
 
-    {"status", When::ReadOnly, [](fsSettings& s, const Args&) { printStatus(s); return ok(); }},
-    {"state", When::ReadOnly, [](fsSettings& s, const Args&) { printState(s); return ok(); }},
-    {"settings", When::ReadOnly, [](fsSettings& s, const Args&) { printSettings(s, false); return ok(); }},
+    {"status", When::ReadOnly, [](fsSettings& s, const Args&) { writeOut(statusText(s)); return ok(); }},
+    {"state", When::ReadOnly, [](fsSettings& s, const Args&) { writeOut(stateText(s)); return ok(); }},
+    {"settings", When::ReadOnly, [](fsSettings& s, const Args&) { writeOut(settingsText(s, false)); return ok(); }},
     {"toggles", When::ReadOnly, printToggles},
     {"setting-choices", When::ReadOnly, settingChoices},
-    {"shares", When::ReadOnly, [](fsSettings& s, const Args&) { listShares(s); return ok(); }},
-    {"users", When::ReadOnly, [](fsSettings& s, const Args&) { printUsers(s); return ok(); }},
-    {"groups", When::ReadOnly, [](fsSettings&, const Args&) { printGroups(); return ok(); }},
-    {"connections", When::ReadOnly, [](fsSettings& s, const Args&) { printConnections(s); return ok(); }},
+    {"shares", When::ReadOnly, [](fsSettings& s, const Args&) { writeOut(sharesText(s)); return ok(); }},
+    {"users", When::ReadOnly, [](fsSettings& s, const Args&) { writeOut(usersText(s)); return ok(); }},
+    {"groups", When::ReadOnly, [](fsSettings&, const Args&) { writeOut(groupsText()); return ok(); }},
+    {"connections", When::ReadOnly, [](fsSettings& s, const Args&) { writeOut(connectionsText(s)); return ok(); }},
     {"dialog", When::ReadOnly, openDialog},
     {"check", When::ReadOnly, printCheck},
     {"access", When::ReadOnly, [](fsSettings& s, const Args& r) { return explainAccess(s, r); }},
@@ -157,8 +179,7 @@ constexpr Action kActions[] = {
     {"setting", When::Changing, [](fsSettings& s, const Args& r) {
        return changeSetting(s, r, [&](const fsSettings& c) { return applySetting(c, normaliseKey(r[0])); });
      }},
-    {"share", When::ReadOnly,
-     [](fsSettings& s, const Args& r) { return changeShare(s, "share", r, applyChange, checkReachable); }, shareWhen},
+    {"share", When::ReadOnly, changeOrShowShare, shareWhen},
     {"share-add", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-add", r, applyChange); }},
     {"share-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-remove", r, applyChange); }},
 

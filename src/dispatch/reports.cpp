@@ -1,14 +1,13 @@
 #include "dispatch/reports.h"
 
 #include "accounts/listings.h"
-#include "common/output.h"
 #include "common/utf8.h"
 #include "service/units.h"
 #include "store/share_commands.h"
 
 namespace brindle::fileserver {
 
-void printSettings(const fsSettings& s, bool status) {
+std::string settingsText(const fsSettings& s, bool status) {
   std::string out;
   for (const GlobalSetting& o : kGlobalSettings) {
     if (o.id.empty()) continue;
@@ -24,34 +23,30 @@ void printSettings(const fsSettings& s, bool status) {
       out.append("\tchoice\t").append(value).append("\n");
     }
   }
-  if (status) {
-    writeOut(out);
-    return;
-  }
+  if (status) return out;
   out += "shares\tShares\t" + std::to_string(s.shares.size()) + " - edit ...\tdialog\t-\n";
   const auto samba = knownSmbAccounts();  // root's: unknown without root
   out += "users\tUsers\t" + (samba ? std::to_string(samba->size()) + " with Samba" : std::string("unknown: needs root")) +
          " - edit ...\tdialog\t-\n";
   out += "groups\tGroups\t" + std::to_string(sharingGroups().size()) + " - edit ...\tdialog\t-\n";
   out += "connections\tConnections\tshow ...\tdialog\t-\n";
-  writeOut(out);
+  return out;
 }
 
-void printStatus(const fsSettings& s) {
+std::string statusText(const fsSettings& s) {
   const ServiceState st = state(s);
-  writeOut("File server: " + st.run + ", " + st.boot + " at boot\n\n");
-  printSettings(s, true);
-  writeOut("\n");
-  listShares(s);
-  writeOut("\n");
-  printUsers(s);
-  writeOut("\n");
-  printGroups();
+  std::string out = "File server: " + std::string(stateWord(st.run)) + ", " + std::string(stateWord(st.boot));
+  out += " at boot\n\n" + settingsText(s, true);
+  out += "\n" + sharesText(s);
+  out += "\n" + usersText(s);
+  out += "\n" + groupsText();
+  return out;
 }
 
-void printState(const fsSettings& s) {
+std::string stateText(const fsSettings& s) {
   const ServiceState st = state(s);
-  writeOut(st.run + " " + st.boot + " " + std::to_string(s.shares.size()) + "-shares\n");
+  return std::string(stateWord(st.run)) + " " + std::string(stateWord(st.boot)) + " " +
+         std::to_string(s.shares.size()) + "-shares\n";
 }
 
 }  // namespace brindle::fileserver

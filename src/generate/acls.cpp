@@ -1,23 +1,23 @@
 #include "generate/acls.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "common/account_rows.h"
+#include "common/files.h"
 #include "common/paths.h"
-#include "common/process.h"
 #include "common/quote.h"
+#include "common/utf8.h"
 #include "generate/acl_entries.h"
 #include "generate/acl_records.h"
 #include "generate/acl_walk.h"
 #include "generate/traverse_entries.h"
+#include "store/share_folder.h"
 
 namespace brindle::fileserver {
 
@@ -38,34 +38,17 @@ struct Plan {
   bool walk = false;
 };
 
-bool inside(std::string_view outer, std::string_view inner) {
-  return inner == outer || (inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/');
-}
-
 // The ids of the names that getent knows in one database ("passwd" or
 // "group"), asked in one run.
 Ids lookUp(std::string_view database, const std::set<std::string>& names) {
   Ids ids;
   if (names.empty()) return ids;
-  std::vector<std::string> argv{"getent", std::string(database)};
-  argv.insert(argv.end(), names.begin(), names.end());
-  RunOptions options;
-  options.output = RunOptions::Output::Stdout;
-  const RunResult r = runProgram(argv, options);  // exit status 2 when a name is unknown
-  size_t pos = 0;
-  while (pos < r.output.size()) {
-    size_t lf = r.output.find('\n', pos);
-    if (lf == std::string::npos) lf = r.output.size();
-    const std::string_view line = std::string_view(r.output).substr(pos, lf - pos);
-    pos = lf + 1;
+  for (const Row& row : getentRows(database, std::vector<std::string>(names.begin(), names.end()))) {
     // name:password:id:...
-    const size_t c1 = line.find(':'), c2 = c1 == line.npos ? c1 : line.find(':', c1 + 1);
-    const size_t c3 = c2 == line.npos ? c2 : line.find(':', c2 + 1);
-    if (c3 == line.npos) continue;
-    const std::string name(line.substr(0, c1));
-    const std::string id(line.substr(c2 + 1, c3 - c2 - 1));
-    if (!names.contains(name) || id.empty() || id.find_first_not_of("0123456789") != id.npos) continue;
-    ids.emplace(name, static_cast<id_t>(std::strtoul(id.c_str(), nullptr, 10)));
+    if (row.size() < 4 || !names.contains(row[0])) continue;
+    const std::string& id = row[2];
+    if (id.empty() || id.find_first_not_of("0123456789") != id.npos) continue;
+    ids.emplace(row[0], static_cast<id_t>(std::strtoul(id.c_str(), nullptr, 10)));
   }
   return ids;
 }
@@ -79,14 +62,12 @@ Result<std::vector<Plan>> plans(const fsSettings& s) {
     if (auto st = checkSharePath(path); !st) return fail(st.error());
     auto grants = aclGrants(sh);
     if (!grants) return fail(grants.error());
-    struct stat info;
-    char resolved[PATH_MAX];
-    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
-    if (::realpath(path.c_str(), resolved) == nullptr) continue;
+    auto folder = servedFolder(path);
+    if (!folder) continue;
     Plan p;
     p.sh = &sh;
     p.grants = std::move(*grants);
-    p.folder = resolved;
+    p.folder = folder->path;
     p.depth = static_cast<size_t>(std::count(p.folder.begin(), p.folder.end(), '/'));
     p.acl.guest = guestReads(sh);
     // The folder's identity: a folder deleted and made again, or another file
@@ -128,27 +109,16 @@ void resolve(std::vector<Plan>& all) {
 
 // A user's groups as a login gets them, primary first; asked of getent.
 std::vector<gid_t> groupsOfUser(uid_t uid) {
-  RunOptions options;
-  options.output = RunOptions::Output::Stdout;
-  const RunResult pw = runProgram({"getent", "passwd", std::to_string(uid)}, options);
-  const std::string_view line = pw.output;
-  const size_t c1 = line.find(':'), c2 = c1 == line.npos ? c1 : line.find(':', c1 + 1);
-  const size_t c3 = c2 == line.npos ? c2 : line.find(':', c2 + 1);
-  const size_t c4 = c3 == line.npos ? c3 : line.find(':', c3 + 1);
-  if (c4 == line.npos) return {};
-  const std::string name(line.substr(0, c1));
-  const std::string primary(line.substr(c3 + 1, c4 - c3 - 1));
-  std::vector<gid_t> gids{static_cast<gid_t>(std::strtoul(primary.c_str(), nullptr, 10))};
+  const std::vector<Row> pw = getentRows("passwd", {std::to_string(uid)});
+  if (pw.empty() || pw[0].size() < 5) return {};
+  const std::string& name = pw[0][0];
+  std::vector<gid_t> gids{static_cast<gid_t>(std::strtoul(pw[0][3].c_str(), nullptr, 10))};
   // "name gid gid ...": the groups a login of the user gets.
-  const std::string more = runProgram({"getent", "initgroups", name}, options).output;
-  size_t pos = more.find_first_of(" \t");
-  while (pos != std::string::npos) {
-    const size_t start = more.find_first_not_of(" \t\n", pos);
-    if (start == std::string::npos) break;
-    pos = more.find_first_of(" \t\n", start);
-    const std::string word = more.substr(start, pos == std::string::npos ? pos : pos - start);
-    if (word.find_first_not_of("0123456789") != std::string::npos) continue;
-    const auto gid = static_cast<gid_t>(std::strtoul(word.c_str(), nullptr, 10));
+  const std::vector<Row> more = getentRows("initgroups", {name});
+  const std::vector<std::string> words = more.empty() ? std::vector<std::string>{} : splitFields(more[0][0]);
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (words[i].find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto gid = static_cast<gid_t>(std::strtoul(words[i].c_str(), nullptr, 10));
     if (std::find(gids.begin(), gids.end(), gid) == gids.end()) gids.push_back(gid);
   }
   return gids;
@@ -190,8 +160,8 @@ void choose(std::vector<Plan>& all, const AclRecords& records, AclPass pass) {
     auto it = records.find(p.sh->name);
     p.walk = pass == AclPass::all || !p.proven || it == records.end() || it->second.folder != p.folder ||
              it->second.inputs != p.inputs || !p.problems.empty() ||
-             std::any_of(stale.begin(), stale.end(), [&](const std::string& f) { return inside(p.folder, f); }) ||
-             std::any_of(walked.begin(), walked.end(), [&](const Plan* w) { return inside(w->folder, p.folder); });
+             std::any_of(stale.begin(), stale.end(), [&](const std::string& f) { return isSameOrInside(f, p.folder); }) ||
+             std::any_of(walked.begin(), walked.end(), [&](const Plan* w) { return isSameOrInside(p.folder, w->folder); });
     if (p.walk) walked.push_back(&p);
   }
 }

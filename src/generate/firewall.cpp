@@ -6,6 +6,7 @@
 #include "common/utf8.h"
 #include "generate/discovery.h"
 #include "generate/generated_header.h"
+#include "store/protocol_table.h"
 
 namespace brindle::fileserver {
 
@@ -20,26 +21,26 @@ Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>
     sources = splitFields(access);
   }
 
-  const bool smb = s.hasProtocol("smb") && !s.shares.empty();
+  const bool smb = s.hasProtocol(kSamba.word) && !s.shares.empty();
   const bool discovery = discoveryOn(s);
-  const bool nfs = s.hasProtocol("nfs");
-  const bool nfs3 = nfs && s.setting("NFS_VERSIONS") == "3,4";
+  const bool nfs = s.hasProtocol(kNfs.word);
+  const bool nfs3 = nfs && hasNfs3(s);
+  // allow <transport> <port> any <source> <name>
+  auto row = [&](std::string_view transport, std::string_view port, std::string_view source, std::string_view name) {
+    rules.append("allow\t").append(transport).append("\t").append(port).append("\tany\t");
+    rules.append(source).append("\t").append(name).append("\n");
+  };
   for (const std::string& source : sources) {
     if (source != "any") {
       if (auto st = validNetwork(source); !st) return fail(st.error());
     }
-    if (smb) rules += "allow\ttcp\t445\tany\t" + source + "\tsamba\n";
+    if (smb) row("tcp", kSamba.port, source, kSamba.ruleName);
     if (discovery) {
-      for (const DiscoveryPort& p : kDiscoveryPorts) {
-        rules.append("allow\t").append(p.transport).append("\t").append(p.port).append("\tany\t").append(source);
-        rules.append("\tdiscovery\n");
-      }
+      for (const DiscoveryPort& p : kDiscoveryPorts) row(p.transport, p.port, source, "discovery");
     }
-    if (nfs) rules += "allow\ttcp\t2049\tany\t" + source + "\tnfs\n";
+    if (nfs) row("tcp", kNfs.port, source, kNfs.ruleName);
     if (nfs3) {
-      for (std::string_view port : {"111", "20048", "32765:32768"}) {
-        rules.append("allow\tany\t").append(port).append("\tany\t").append(source).append("\tnfs\n");
-      }
+      for (std::string_view port : kNfs3FirewallPorts) row("any", port, source, kNfs.ruleName);
     }
   }
   return rules;

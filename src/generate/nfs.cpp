@@ -5,16 +5,11 @@
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "generate/generated_header.h"
+#include "store/protocol_table.h"
 
 namespace brindle::fileserver {
 
 namespace {
-
-std::string_view squashOption(std::string_view squash) {
-  if (squash == "all") return "all_squash";
-  if (squash == "none") return "no_root_squash";
-  return "root_squash";
-}
 
 // The path in double quotes as exportfs reads it: a backslash and control
 // characters as three octal digits, every other byte as it is.
@@ -41,7 +36,7 @@ Result<NfsTexts> nfs(const fsSettings& s) {
   std::string exports(kGeneratedHeader);
   for (const share& sh : s.shares) {
     const std::vector<std::string> entries = splitFields(sh.value("NFS_CLIENTS"));
-    if (sh.value("NFS") != "yes" || entries.empty()) continue;
+    if (!sh.isNfsShare() || entries.empty()) continue;
     const std::string& path = sh.value("PATH");
     if (auto st = checkSharePath(path); !st) return fail(st.error());
 
@@ -51,17 +46,18 @@ Result<NfsTexts> nfs(const fsSettings& s) {
       auto entry = nfsClient(value);
       if (!entry) return fail(entry.error());
       exports.append(" ").append(entry->client).append("(").append(entry->mode);
-      exports.append(",sync,no_subtree_check,").append(squash).append(")");
+      for (std::string_view option : kExportOptions) exports.append(",").append(option);
+      exports.append(",").append(squash).append(")");
     }
     exports += '\n';
   }
 
   std::string daemon(kGeneratedHeader);
   daemon += "[nfsd]\nvers3=";
-  daemon += s.setting("NFS_VERSIONS") == "3,4" ? "y" : "n";
-  daemon +=
-      "\nvers4=y\n[mountd]\nport=20048\n[statd]\nport=32765\noutgoing-port=32766\n[lockd]\nport=32768\n"
-      "udp-port=32768\n";
+  daemon += hasNfs3(s) ? "y" : "n";
+  daemon.append("\nvers4=y\n[mountd]\nport=").append(kMountdPort);
+  daemon.append("\n[statd]\nport=").append(kStatdPort).append("\noutgoing-port=").append(kStatdOutgoingPort);
+  daemon.append("\n[lockd]\nport=").append(kLockdPort).append("\nudp-port=").append(kLockdPort).append("\n");
   return NfsTexts{std::move(exports), std::move(daemon)};
 }
 

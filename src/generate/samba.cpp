@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "common/lines.h"
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "generate/apple_clients.h"
 #include "generate/generated_header.h"
 #include "store/patterns.h"
+#include "store/samba_syntax.h"
 #include "store/share_checks.h"
 
 namespace brindle::fileserver {
@@ -18,9 +20,7 @@ namespace {
 // parameter. Such a backslash carries no meaning in these values: it is left
 // out with whatever white space follows it, until none ends the line.
 void line(std::string& out, std::string_view name, std::string_view value) {
-  for (size_t end; (end = value.find_last_not_of(" \t\v\f")) != std::string_view::npos && value[end] == '\\';) {
-    value = value.substr(0, end);
-  }
+  for (size_t end; (end = sambaContinuation(value)) != std::string_view::npos;) value = value.substr(0, end);
   out.append("   ").append(name).append(" = ").append(value).append("\n");
 }
 
@@ -35,7 +35,7 @@ Result<SambaTexts> samba(const fsSettings& s) {
   bool appleModules = false;
 
   for (const share& sh : s.shares) {
-    if (sh.value("SMB") != "yes") continue;
+    if (!sh.isSambaShare()) continue;
     const std::string& path = sh.value("PATH");
     if (auto st = checkSharePath(path); !st) return fail(st.error());
 
@@ -101,6 +101,15 @@ Result<SambaTexts> samba(const fsSettings& s) {
     for (const SambaParameter& p : kAppleGlobalParameters) line(global, p.name, p.value);
   }
   return SambaTexts{std::move(global), std::move(shares), recycleModule, appleModules};
+}
+
+std::vector<std::string> parameterNames(std::string_view text) {
+  std::vector<std::string> names;
+  for (const std::string& line : splitLines(text)) {
+    const size_t eq = line.find(" = ");
+    if (!line.starts_with("#") && eq != std::string::npos) names.push_back(trimSpace(line.substr(0, eq)));
+  }
+  return names;
 }
 
 }  // namespace brindle::fileserver

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/error.h"
 #include "store/settings.h"
@@ -16,5 +18,9 @@ struct SambaTexts {
 };
 
 Result<SambaTexts> samba(const fsSettings& s);
+
+// The parameter names of a generated text, in order; comment lines and
+// section headers have none.
+std::vector<std::string> parameterNames(std::string_view text);
 
 }  // namespace brindle::fileserver

@@ -36,6 +36,15 @@ TEST_F(SambaTest, NoSharesGivesHeaderAndFullGlobalText) {
   EXPECT_EQ(texts->global, globalText("NAS", "SMB2", "Never"));
 }
 
+// check compares exactly these names of the global text with testparm's view.
+TEST_F(SambaTest, ParameterNamesOfAGeneratedText) {
+  EXPECT_EQ(parameterNames(samba(settings)->global),
+            (std::vector<std::string>{"workgroup", "netbios name", "server string", "server min protocol",
+                                      "map to guest", "disable netbios", "smb ports", "multicast dns register"}));
+  EXPECT_EQ(parameterNames("# Generated = no\n[docs]\n   comment = a = b\n   path = /srv/x\n\n"),
+            (std::vector<std::string>{"comment", "path"}));
+}
+
 TEST_F(SambaTest, GlobalSettings) {
   settings.values = {{"WORKGROUP", "HOME"}, {"SERVER_NAME", "files-1"}, {"SMB_MIN", "SMB3"}};
   EXPECT_EQ(samba(settings)->global, globalText("FILES-1", "SMB3", "Never", "HOME"));

@@ -14,6 +14,7 @@
 #include "common/fd.h"
 #include "common/lines.h"
 #include "common/utf8.h"
+#include "store/samba_syntax.h"
 
 namespace brindle::fileserver {
 
@@ -22,18 +23,15 @@ namespace {
 constexpr std::string_view kSharesComment = "# shares of brindle-fileserver (brindle fileserver share ...)";
 constexpr std::string_view kBackupSuffix = ".brindle-fileserver.bak";
 
-// Samba reads section and parameter names without regard to case.
-bool isSameName(std::string_view a, std::string_view b) { return asciiLower(a) == asciiLower(b); }
-
 bool isHeader(std::string_view line) { return trimSpace(line).starts_with('['); }
-bool isGlobalHeader(std::string_view line) { return isSameName(trimSpace(line), "[global]"); }
+bool isGlobalHeader(std::string_view line) { return isSameSambaName(trimSpace(line), "[global]"); }
 
 // The value of an include line, or nothing when the line is none. Samba
 // takes only a line that begins with "#" or ";" as a comment: a "#" after the
 // value belongs to the file name.
 std::optional<std::string> includeValue(std::string_view line) {
   const size_t eq = line.find('=');
-  if (eq == std::string_view::npos || !isSameName(trimSpace(line.substr(0, eq)), "include")) return std::nullopt;
+  if (eq == std::string_view::npos || !isSameSambaName(trimSpace(line.substr(0, eq)), "include")) return std::nullopt;
   return trimSpace(line.substr(eq + 1));
 }
 
@@ -46,10 +44,9 @@ std::vector<bool> joinsNext(const std::vector<std::string_view>& lines) {
   bool joined = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
-    const size_t start = line.find_first_not_of(" \t\v\f\r");
-    const size_t end = line.find_last_not_of(" \t\v\f\r");
+    const size_t start = line.find_first_not_of(kSambaLineSpace);
     const bool comment = start != std::string_view::npos && (line[start] == '#' || line[start] == ';');
-    joins[i] = end != std::string_view::npos && line[end] == '\\' && (joined || !comment);
+    joins[i] = isSambaContinued(line) && (joined || !comment);
     joined = joins[i];
   }
   return joins;

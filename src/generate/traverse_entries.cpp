@@ -15,10 +15,6 @@ namespace {
 
 using acl_perm::kExecute;
 
-bool inside(std::string_view outer, std::string_view inner) {
-  return inner == outer || (inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/');
-}
-
 bool sameEntry(const NamedEntry& a, const NamedEntry& b) { return a.group == b.group && a.id == b.id; }
 
 // The share whose walk comes last for `folder`: the deepest share folder
@@ -26,7 +22,7 @@ bool sameEntry(const NamedEntry& a, const NamedEntry& b) { return a.group == b.g
 std::optional<size_t> lastWalker(const std::vector<ShareTree>& shares, const std::string& folder) {
   std::optional<size_t> best;
   for (size_t i = 0; i < shares.size(); ++i) {
-    if (!inside(shares[i].folder, folder)) continue;
+    if (!isSameOrInside(folder, shares[i].folder)) continue;
     if (!best || shares[i].folder.size() > shares[*best].folder.size()) best = i;
   }
   return best;

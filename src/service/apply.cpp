@@ -21,6 +21,7 @@
 #include "service/discovery_units.h"
 #include "service/samba_modules.h"
 #include "service/units.h"
+#include "store/protocol_table.h"
 
 namespace brindle::fileserver {
 
@@ -48,8 +49,8 @@ void runFirewallModule() {
 
 // smbcontrol first; when it fails, systemctl's reload decides alone.
 Status reloadSamba() {
-  if (fsCommand("smbcontrol", {"smbd", "reload-config"})) return ok();
-  return fsCommand("systemctl", {"reload", "smbd"});
+  if (fsCommand("smbcontrol", {std::string(kSamba.unit), "reload-config"})) return ok();
+  return fsCommand("systemctl", {"reload", std::string(kSamba.unit)});
 }
 
 }  // namespace
@@ -69,10 +70,10 @@ Status writeServiceFiles(const fsSettings& s) {
   auto rules = firewall(s, local);
   if (!rules) return fail(rules.error());
   // testparm accepts a share whose module is missing; smbd then refuses it.
-  if (smb->recycle && s.hasProtocol("smb")) {
+  if (smb->recycle && s.hasProtocol(kSamba.word)) {
     if (auto st = checkRecycleModule(); !st) return st;
   }
-  if (smb->apple && s.hasProtocol("smb")) {
+  if (smb->apple && s.hasProtocol(kSamba.word)) {
     if (auto st = checkVfsModules(splitFields(kAppleModules)); !st) return st;
   }
 
@@ -94,8 +95,8 @@ Status apply(const fsSettings& s, AclPass pass) {
   warnMissingDiscovery(s);
 
   ErrorList errors;
-  if (s.hasProtocol("smb") && systemd("smbd", "is-active")) errors.add(reloadSamba());
-  if (s.hasProtocol("nfs") && systemd("nfs-server", "is-active")) errors.add(fsCommand("exportfs", {"-ra"}));
+  if (s.hasProtocol(kSamba.word) && systemd(std::string(kSamba.unit), "is-active")) errors.add(reloadSamba());
+  if (s.hasProtocol(kNfs.word) && systemd(std::string(kNfs.unit), "is-active")) errors.add(fsCommand("exportfs", {"-ra"}));
   return errors.result();
 }
 
@@ -112,7 +113,10 @@ Status service(const fsSettings& s, std::string_view action) {
 
   const std::vector<std::string> wanted = units(s);
   ErrorList errors;
-  for (const char* unit : {"smbd", "nfs-server", "nmbd"}) {
+  std::vector<std::string> all;
+  for (const Protocol& p : kProtocols) all.emplace_back(p.unit);
+  all.insert(all.end(), kCompanionUnits.begin(), kCompanionUnits.end());
+  for (const std::string& unit : all) {
     const bool want = std::find(wanted.begin(), wanted.end(), unit) != wanted.end();
     if (action == "enable") {
       errors.add(fsCommand("systemctl", {want ? "enable" : "disable", "--now", "--quiet", unit}));
@@ -123,7 +127,7 @@ Status service(const fsSettings& s, std::string_view action) {
     }
   }
   discoveryAction(s, action, errors);
-  if ((action == "start" || action == "enable") && s.hasProtocol("nfs")) {
+  if ((action == "start" || action == "enable") && s.hasProtocol(kNfs.word)) {
     errors.add(fsCommand("exportfs", {"-ra"}));
   }
   return errors.result();

@@ -5,6 +5,7 @@
 #include "generate/discovery.h"
 #include "service/discovery_units.h"
 #include "service/units.h"
+#include "store/protocol_table.h"
 
 namespace brindle::fileserver {
 
@@ -16,10 +17,10 @@ std::string shown(const std::optional<std::string>& v) { return v ? "\"" + *v + 
 
 void checkDiscovery(Findings& f, const fsSettings& s) {
   if (!discoveryOn(s)) {
-    f.passed("discovery", s.hasProtocol("smb") ? "off (setting discovery no)" : "off (Samba is not among the protocols)");
+    f.passed("discovery", s.hasProtocol(kSamba.word) ? "off (setting discovery no)" : "off (Samba is not among the protocols)");
     return;
   }
-  const bool serving = systemd("smbd", "is-active");
+  const bool serving = systemd(std::string(kSamba.unit), "is-active");
   for (const DiscoveryService& d : kDiscoveryServices) {
     const std::string subject = "discovery " + std::string(d.unit);
     if (!isInstalled(d)) {

@@ -4,20 +4,13 @@
 
 #include <algorithm>
 
+#include "common/files.h"
 #include "common/lines.h"
 #include "common/principal.h"
 #include "common/utf8.h"
-#include "service/share_folder.h"
+#include "store/share_folder.h"
 
 namespace brindle::fileserver {
-
-namespace {
-
-bool inside(const std::string& inner, const std::string& outer) {
-  return inner.size() > outer.size() && inner.starts_with(outer) && (outer == "/" || inner[outer.size()] == '/');
-}
-
-}  // namespace
 
 void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts) {
   size_t found = 0;
@@ -32,7 +25,7 @@ void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts) {
       if (i < j && pa == pb) {
         ++found;
         f.warned(shareSubject(a->name), "same folder " + pa + " as share " + b->name);
-      } else if (inside(pb, pa)) {
+      } else if (isInsideFolder(pb, pa)) {
         ++found;
         f.warned(shareSubject(b->name), "folder " + pb + " lies inside share " + a->name + " (" + pa + ")");
       }

@@ -10,8 +10,8 @@
 #include "common/utf8.h"
 #include "generate/acl_entries.h"
 #include "service/check_disk.h"
-#include "service/share_folder.h"
 #include "service/share_trees.h"
+#include "store/share_folder.h"
 
 namespace brindle::fileserver {
 

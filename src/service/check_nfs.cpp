@@ -11,60 +11,12 @@
 #include "common/process.h"
 #include "common/utf8.h"
 #include "generate/nfs.h"
+#include "service/export_table.h"
 #include "service/exports_probe.h"
 #include "service/units.h"
+#include "store/protocol_table.h"
 
 namespace brindle::fileserver {
-
-namespace {
-
-std::string unescapeOctal(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && std::all_of(s.begin() + i + 1, s.begin() + i + 4, [](char c) {
-          return c >= '0' && c <= '7';
-        })) {
-      out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
-      i += 3;
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
-// (path, client) -> options, from `exportfs -s`.
-std::map<std::pair<std::string, std::string>, std::vector<std::string>> exportTable(const std::string& listing) {
-  std::map<std::pair<std::string, std::string>, std::vector<std::string>> table;
-  for (const std::string& line : splitLines(listing)) {
-    const std::vector<std::string> words = splitFields(line);
-    if (words.size() < 2) continue;
-    const std::string path = unescapeOctal(words[0]);
-    for (size_t i = 1; i < words.size(); ++i) {
-      const size_t open = words[i].find('(');
-      const std::string client = words[i].substr(0, open);
-      std::string options = open == std::string::npos ? "" : words[i].substr(open + 1);
-      if (!options.empty() && options.back() == ')') options.pop_back();
-      std::replace(options.begin(), options.end(), ',', ' ');
-      table[{path, client}] = splitFields(options);
-    }
-  }
-  return table;
-}
-
-std::vector<std::string> wantedOptions(const share& sh, const std::string& mode) {
-  const std::string& squash = sh.value("NFS_SQUASH");
-  std::vector<std::string> want{mode, "sync", "no_subtree_check"};
-  if (squash == "all") {
-    want.push_back("all_squash");
-  } else {
-    want.push_back(squash == "none" ? "no_root_squash" : "root_squash");
-    want.push_back("no_all_squash");
-  }
-  return want;
-}
-
-}  // namespace
 
 void checkNfs(Findings& f, const fsSettings& s) {
   auto texts = nfs(s);
@@ -87,7 +39,7 @@ void checkNfs(Findings& f, const fsSettings& s) {
     f.passed("nfs", "exportfs accepts the generated exports");
   }
 
-  if (!s.hasProtocol("nfs") || !systemd("nfs-server", "is-active")) {
+  if (!s.hasProtocol(kNfs.word) || !systemd(std::string(kNfs.unit), "is-active")) {
     f.passed("nfs", "nfs-server is not running: no live exports to compare");
     return;
   }
@@ -96,7 +48,7 @@ void checkNfs(Findings& f, const fsSettings& s) {
   const auto table = exportTable(runProgram({"exportfs", "-s"}, options).output);
   for (const share& sh : s.shares) {
     const std::vector<std::string> entries = splitFields(sh.value("NFS_CLIENTS"));
-    if (sh.value("NFS") != "yes" || entries.empty()) continue;
+    if (!sh.isNfsShare() || entries.empty()) continue;
     bool all = true;
     for (const std::string& entry : entries) {
       auto client = nfsClient(entry);
@@ -108,7 +60,7 @@ void checkNfs(Findings& f, const fsSettings& s) {
         continue;
       }
       std::vector<std::string> missing;
-      for (const std::string& o : wantedOptions(sh, client->mode)) {
+      for (const std::string& o : wantedExportOptions(sh, client->mode)) {
         if (std::find(it->second.begin(), it->second.end(), o) == it->second.end()) missing.push_back(o);
       }
       if (!missing.empty()) {

@@ -60,7 +60,7 @@ void line(Findings& f, const share& sh, const std::string& who, Right want, cons
 
 void checkRights(Findings& f, const fsSettings& s, AccountLookup& accounts) {
   std::optional<SambaView> view;
-  const bool samba = std::any_of(s.shares.begin(), s.shares.end(), [](const share& sh) { return sh.value("SMB") == "yes"; });
+  const bool samba = std::any_of(s.shares.begin(), s.shares.end(), [](const share& sh) { return sh.isSambaShare(); });
   if (samba) {
     auto read = sambaView(paths::kSmbConf);
     if (!read) {
@@ -71,7 +71,7 @@ void checkRights(Findings& f, const fsSettings& s, AccountLookup& accounts) {
   }
   const auto smbAccounts = samba ? knownSmbAccounts() : std::nullopt;
   for (const share& sh : s.shares) {
-    const bool viaSamba = sh.value("SMB") == "yes";
+    const bool viaSamba = sh.isSambaShare();
     RightsFacts facts = gatherRightsFacts(sh, view.value_or(SambaView{}), accounts);
     auto decide = [&](const RightsIdentity& who) { return viaSamba ? decideRights(who, facts) : decideDiskRights(who, facts); };
     for (const Configured& c : configured(sh)) {

@@ -19,16 +19,6 @@ namespace brindle::fileserver {
 
 namespace {
 
-// The parameter names of the generated global text, in order.
-std::vector<std::string> parameterNames(const std::string& text) {
-  std::vector<std::string> names;
-  for (const std::string& line : splitLines(text)) {
-    const size_t eq = line.find(" = ");
-    if (!line.starts_with("#") && eq != std::string::npos) names.push_back(trimSpace(line.substr(0, eq)));
-  }
-  return names;
-}
-
 std::string shown(const std::optional<std::string>& v) { return v ? "\"" + *v + "\"" : "nothing"; }
 
 
@@ -74,7 +64,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
 
   auto modules = sambaModules();
   for (const share& sh : s.shares) {
-    if (sh.value("SMB") != "yes") continue;
+    if (!sh.isSambaShare()) continue;
     if (!actual->has(sh.name)) {
       f.failed(shareSubject(sh.name), "Samba does not see the share (testparm)");
       continue;
@@ -91,9 +81,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
     if (same) f.passed(shareSubject(sh.name), "testparm: path, valid users, write list, read only, guest ok, browseable hold");
     checkAppleParameters(f, sh, *expected, *actual);
 
-    std::string vfs = actual->value(sh.name, "vfs objects").value_or("");
-    std::replace(vfs.begin(), vfs.end(), ',', ' ');
-    for (const std::string& module : splitFields(vfs)) {
+    for (const std::string& module : splitList(actual->value(sh.name, "vfs objects").value_or(""))) {
       if (!modules) {
         f.failed(shareSubject(sh.name), "vfs module " + module + ": " + modules.error().message());
       } else if (!modules->hasVfs(module)) {

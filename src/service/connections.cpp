@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "common/output.h"
 #include "common/process.h"
 #include "common/utf8.h"
+#include "store/protocol_table.h"
 
 namespace brindle::fileserver {
 
@@ -19,21 +19,24 @@ std::string toolOutput(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-void printConnections(const fsSettings& s) {
+std::string connectionsText(const fsSettings& s) {
+  std::string out;
   // Samba always comes first, whatever the stored order of the protocols.
-  if (s.hasProtocol("smb")) {
+  if (s.hasProtocol(kSamba.word)) {
     // Samba's state is root's: without root smbstatus fails and an empty
     // listing would claim that nobody is connected.
     RunOptions options;
     options.output = RunOptions::Output::Stdout;
     const RunResult r = runProgram({"smbstatus", "-b"}, options);
     const bool unknown = !r.status && ::geteuid() != 0;
-    writeOut("Samba:\n" + (unknown ? std::string("unknown: needs root") : trimSpace(r.output)) + "\n");
+    out += std::string(kSamba.label) + ":\n" + (unknown ? std::string("unknown: needs root") : trimSpace(r.output)) + "\n";
   }
-  if (s.hasProtocol("nfs")) {
-    writeOut("NFS clients (port 2049):\n" +
-             toolOutput({"ss", "-Htn", "state", "established", "( sport = :2049 )"}) + "\n");
+  if (s.hasProtocol(kNfs.word)) {
+    const std::string port(kNfs.port);
+    out += std::string(kNfs.label) + " clients (port " + port + "):\n" +
+           toolOutput({"ss", "-Htn", "state", "established", "( sport = :" + port + " )"}) + "\n";
   }
+  return out;
 }
 
 }  // namespace brindle::fileserver

@@ -5,6 +5,8 @@
 
 namespace brindle::fileserver {
 
-void printConnections(const fsSettings& s);
+// One heading per enabled protocol, Samba first, each with what its tool
+// reports; empty when no protocol is enabled.
+std::string connectionsText(const fsSettings& s);
 
 }  // namespace brindle::fileserver

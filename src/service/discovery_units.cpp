@@ -45,8 +45,8 @@ std::vector<std::string> discoveryCommand(std::string_view action, bool want, st
 }
 
 std::string_view followAction(const ServiceState& before) {
-  if (before.boot == "enabled") return "enable";
-  if (before.run == "running") return "follow";
+  if (before.boot == BootState::enabled) return "enable";
+  if (before.run == RunState::running) return "follow";
   return "";
 }
 

@@ -34,10 +34,10 @@ TEST(DiscoveryUnits, CommandsPerActionAndWish) {
 }
 
 TEST(DiscoveryUnits, FollowTheFileServer) {
-  EXPECT_EQ(followAction({"running", "enabled"}), "enable");
-  EXPECT_EQ(followAction({"stopped", "enabled"}), "enable");
-  EXPECT_EQ(followAction({"running", "disabled"}), "follow");
-  EXPECT_EQ(followAction({"stopped", "disabled"}), "");
+  EXPECT_EQ(followAction({RunState::running, BootState::enabled}), "enable");
+  EXPECT_EQ(followAction({RunState::stopped, BootState::enabled}), "enable");
+  EXPECT_EQ(followAction({RunState::running, BootState::disabled}), "follow");
+  EXPECT_EQ(followAction({RunState::stopped, BootState::disabled}), "");
 }
 
 }  // namespace brindle::fileserver

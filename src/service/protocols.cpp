@@ -6,6 +6,7 @@
 #include "service/apply.h"
 #include "service/discovery_units.h"
 #include "service/units.h"
+#include "store/protocol_table.h"
 #include "store/setting_commands.h"
 
 namespace brindle::fileserver {
@@ -16,13 +17,13 @@ Status setProtocols(fsSettings& s, const std::vector<std::string>& words) {
   const ServiceState before = state(s);
   if (auto st = storeProtocols(s, words); !st) return st;
 
-  if (before.boot == "enabled") return service(s, "enable");
+  if (before.boot == BootState::enabled) return service(s, "enable");
   if (auto st = apply(s); !st) return st;
-  if (before.run != "running") return ok();
+  if (before.run != RunState::running) return ok();
   const std::vector<std::string> wanted = units(s);
-  for (const char* unit : {"smbd", "nfs-server"}) {
-    const bool want = std::find(wanted.begin(), wanted.end(), unit) != wanted.end();
-    if (auto st = fsCommand("systemctl", {want ? "start" : "stop", unit}); !st) return st;
+  for (const Protocol& p : kProtocols) {
+    const bool want = std::find(wanted.begin(), wanted.end(), p.unit) != wanted.end();
+    if (auto st = fsCommand("systemctl", {want ? "start" : "stop", std::string(p.unit)}); !st) return st;
   }
   return followDiscovery(s, before);
 }
@@ -30,8 +31,8 @@ Status setProtocols(fsSettings& s, const std::vector<std::string>& words) {
 Status applySetting(const fsSettings& s, std::string_view key) {
   if (auto st = apply(s); !st) return st;
   // The NFS daemon reads its versions only when it starts.
-  if (key == "NFS_VERSIONS" && systemd("nfs-server", "is-active")) {
-    return fsCommand("systemctl", {"restart", "nfs-server"});
+  if (key == "NFS_VERSIONS" && systemd(std::string(kNfs.unit), "is-active")) {
+    return fsCommand("systemctl", {"restart", std::string(kNfs.unit)});
   }
   // The announcing daemons follow the setting as the file server stands.
   if (key == "DISCOVERY") return followDiscovery(s, state(s));

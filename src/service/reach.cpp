@@ -8,15 +8,11 @@
 #include "common/posix_acl.h"
 #include "common/quote.h"
 #include "generate/acl_entries.h"
-#include "service/share_folder.h"
+#include "store/share_folder.h"
 
 namespace brindle::fileserver {
 
 namespace {
-
-bool inside(std::string_view outer, std::string_view inner) {
-  return inner == outer || (inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/');
-}
 
 // A word for a shell command line.
 std::string shellWord(const std::string& text) {
@@ -64,7 +60,7 @@ std::vector<std::string> unreachable(const fsSettings& s, const share& sh, Accou
     }
     for (std::string dir = dirName(*folder); dir != *folder; dir = dirName(dir)) {
       const bool heldByShare =
-          std::any_of(kept.begin(), kept.end(), [&](const std::string& k) { return inside(k, dir); });
+          std::any_of(kept.begin(), kept.end(), [&](const std::string& k) { return isSameOrInside(dir, k); });
       struct stat st;
       auto acl = heldByShare ? Result<PosixAcl>(PosixAcl{}) : readAcl(dir);
       if (!heldByShare && acl && ::stat(dir.c_str(), &st) == 0) {

@@ -4,6 +4,7 @@
 
 #include "common/utf8.h"
 #include "store/patterns.h"
+#include "store/samba_syntax.h"
 #include "common/principal.h"
 
 namespace brindle::fileserver {
@@ -43,15 +44,13 @@ bool yes(const RightsFacts& f, const std::string& key) { return asciiLower(param
 // The word of a Samba user list that names the identity, directly or through
 // a group, with the reason in words.
 std::optional<std::string> listMatch(const std::string& list, const RightsIdentity& who, const RightsFacts& f) {
-  std::string words = list;
-  std::replace(words.begin(), words.end(), ',', ' ');
-  for (const std::string& word : splitFields(words)) {
+  for (const std::string& word : splitList(list)) {
     if (const Principal p = sambaListPrincipal(word); p.group) {
       const auto gid = f.groupId ? f.groupId(p.name) : std::nullopt;
       if (gid && std::find(who.gids.begin(), who.gids.end(), *gid) != who.gids.end()) {
         return word + " (" + who.name + " is in group " + p.name + ", " + membership(who, *gid) + ")";
       }
-    } else if (!who.anyMember && asciiLower(word) == asciiLower(who.name)) {
+    } else if (!who.anyMember && isSameSambaName(word, who.name)) {
       return word;
     }
   }

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "common/files.h"
-#include "service/share_folder.h"
+#include "store/share_folder.h"
 
 namespace brindle::fileserver {
 
@@ -37,7 +37,7 @@ FolderFacts folderFacts(const std::string& path) {
 
 RightsFacts gatherRightsFacts(const share& sh, const SambaView& view, AccountLookup& accounts) {
   RightsFacts f;
-  f.served = sh.value("SMB") == "yes";
+  f.served = sh.isSambaShare();
   f.seen = view.has(sh.name);
   for (const char* key : {"guest ok", "read only", "valid users", "invalid users", "read list", "write list"}) {
     if (auto v = view.value(sh.name, key)) f.params[key] = *v;

@@ -1,7 +1,7 @@
 #include "service/share_trees.h"
 
 #include "generate/acl_entries.h"
-#include "service/share_folder.h"
+#include "store/share_folder.h"
 
 namespace brindle::fileserver {
 

@@ -1,6 +1,7 @@
 #include "service/units.h"
 
 #include "common/process.h"
+#include "store/protocol_table.h"
 
 namespace brindle::fileserver {
 
@@ -8,8 +9,9 @@ std::vector<std::string> units(const fsSettings& s) {
   // At most one unit per protocol, Samba first, however often or in whatever
   // order the protocols are stored.
   std::vector<std::string> list;
-  if (s.hasProtocol("smb")) list.emplace_back("smbd");
-  if (s.hasProtocol("nfs")) list.emplace_back("nfs-server");
+  for (const Protocol& p : kProtocols) {
+    if (s.hasProtocol(p.word)) list.emplace_back(p.unit);
+  }
   return list;
 }
 
@@ -17,14 +19,18 @@ bool systemd(const std::string& unit, const std::string& action) {
   return runProgram({"systemctl", action, "--quiet", unit}).status.has_value();
 }
 
+std::string_view stateWord(RunState run) { return run == RunState::running ? "running" : "stopped"; }
+
+std::string_view stateWord(BootState boot) { return boot == BootState::enabled ? "enabled" : "disabled"; }
+
 ServiceState state(const fsSettings& s) {
-  ServiceState st{"stopped", "disabled"};
+  ServiceState st;
   for (const std::string& unit : units(s)) {
     // Both questions are asked for every unit.
     const bool active = systemd(unit, "is-active");
     const bool enabled = systemd(unit, "is-enabled");
-    if (active) st.run = "running";
-    if (enabled) st.boot = "enabled";
+    if (active) st.run = RunState::running;
+    if (enabled) st.boot = BootState::enabled;
   }
   return st;
 }

@@ -2,16 +2,26 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/settings.h"
 
 namespace brindle::fileserver {
 
+enum class RunState { stopped, running };
+enum class BootState { disabled, enabled };
+
+// Running when some unit of an enabled protocol is active, enabled when some
+// such unit starts at boot.
 struct ServiceState {
-  std::string run;   // "running" or "stopped"
-  std::string boot;  // "enabled" or "disabled"
+  RunState run = RunState::stopped;
+  BootState boot = BootState::disabled;
 };
+
+// "stopped" / "running" and "disabled" / "enabled", as the reports show them.
+std::string_view stateWord(RunState run);
+std::string_view stateWord(BootState boot);
 
 std::vector<std::string> units(const fsSettings& s);
 // `systemctl <action> --quiet <unit>` exited with status 0.

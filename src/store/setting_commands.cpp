@@ -4,19 +4,20 @@
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "store/patterns.h"
+#include "store/protocol_table.h"
 
 namespace brindle::fileserver {
 
 namespace {
 
-// Whether `value` may be stored under `key`; the stored form goes to `stored`.
-// A setting changed by its own action is refused like an unknown key.
-Result<bool> checkSetting(const std::string& key, const std::string& value, std::string& stored) {
-  stored = value;
+// The form of `value` stored under `key`, or its refusal; `typed` is the key
+// as given. A setting changed by its own action is refused like an unknown key.
+Result<std::string> checkSetting(const std::string& key, const std::string& value, std::string_view typed) {
   const GlobalSetting* row = findGlobalSetting(key);
-  if (row == nullptr || row->kind == SettingKind::Own) return false;
-  if (row->check != nullptr) return row->check(value, stored);
-  return offered(row->choices, value);
+  if (row == nullptr || row->kind == SettingKind::Own) return fail(invalidValue(typed));
+  if (row->check != nullptr) return row->check(value, typed);
+  if (!offered(row->choices, value)) return fail(invalidValue(typed));
+  return value;
 }
 
 }  // namespace
@@ -24,19 +25,17 @@ Result<bool> checkSetting(const std::string& key, const std::string& value, std:
 Status changeSetting(fsSettings& s, const std::vector<std::string>& args, const ApplyStep& apply) {
   if (args.size() != 2) return fail("usage: brindle fileserver setting <key> <value>");
   const std::string key = normaliseKey(args[0]);
-  std::string stored;
-  auto valid = checkSetting(key, args[1], stored);
-  if (!valid) return fail(valid.error());
-  if (!*valid) return fail("invalid value for " + args[0]);
+  auto stored = checkSetting(key, args[1], args[0]);
+  if (!stored) return fail(stored.error());
 
-  s.values.insert_or_assign(key, std::move(stored));
+  s.values.insert_or_assign(key, std::move(*stored));
   if (auto st = writeFields(paths::kConfigFile, fsKeys, s.values); !st) return st;
   return apply(s);
 }
 
 Status checkProtocols(const std::vector<std::string>& words) {
   for (const std::string& w : words) {
-    if (w != "smb" && w != "nfs") return fail("unknown protocol " + quote(w));
+    if (findProtocol(w) == nullptr) return fail("unknown protocol " + quote(w));
   }
   return ok();
 }

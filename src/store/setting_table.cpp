@@ -27,29 +27,32 @@ bool listed(std::string_view list, char sep, char end, std::string_view value) {
 
 }  // namespace
 
-Result<bool> checkWorkgroup(const std::string& value, std::string& stored) {
-  stored = asciiUpper(value);
-  return netBIOS(value);
+Error invalidValue(std::string_view typed) { return Error("invalid value for " + std::string(typed)); }
+
+// Samba upper-cases the workgroup; it is stored as Samba shows it.
+Result<std::string> checkWorkgroup(const std::string& value, std::string_view typed) {
+  if (!netBIOS(value)) return fail(invalidValue(typed));
+  return asciiUpper(value);
 }
 
-Result<bool> checkServerName(const std::string& value, std::string& stored) {
-  stored = value;
+Result<std::string> checkServerName(const std::string& value, std::string_view typed) {
   if (value.size() > kMaxServerName) {
     return fail("server name " + quote(value) + " is longer than 15 characters, the limit of a NetBIOS name");
   }
-  return serverName(value);
+  if (!serverName(value)) return fail(invalidValue(typed));
+  return value;
 }
 
 // "local", "any", or networks and addresses. The first word that is neither
 // ends the check with its own message.
-Result<bool> checkAccess(const std::string& value, std::string& stored) {
-  stored = value;
+Result<std::string> checkAccess(const std::string& value, std::string_view typed) {
   if (value != "local" && value != "any") {
     for (const std::string& word : splitFields(value)) {
       if (!validNetwork(word)) return fail("invalid access network " + quote(word));
     }
   }
-  return !trimSpace(value).empty();
+  if (trimSpace(value).empty()) return fail(invalidValue(typed));
+  return value;
 }
 
 // Samba reads the number with an optional unit; a bare number would be

@@ -28,9 +28,9 @@ struct GlobalSetting {
   std::string_view defaultLabel;      // what the default stands for, offered with the current value
   std::string_view choices;           // "value\tlabel" lines offered by the menu
   SettingKind kind;
-  // Whether a typed value may be stored; its stored form goes to `stored`.
-  // nullptr: the values of `choices` only.
-  Result<bool> (*check)(const std::string& value, std::string& stored);
+  // The stored form of a typed value, or its refusal; `typed` is the key as
+  // given, for the message. nullptr: the values of `choices` only.
+  Result<std::string> (*check)(const std::string& value, std::string_view typed);
 };
 
 // How a share value is checked.
@@ -58,10 +58,14 @@ struct ShareSetting {
 // The longest server name Samba takes as its NetBIOS name.
 inline constexpr size_t kMaxServerName = 15;
 
+// The refusal of a value that has no message of its own: "invalid value for
+// <typed>".
+Error invalidValue(std::string_view typed);
+
 // The checks of typed global values.
-Result<bool> checkWorkgroup(const std::string& value, std::string& stored);
-Result<bool> checkServerName(const std::string& value, std::string& stored);
-Result<bool> checkAccess(const std::string& value, std::string& stored);
+Result<std::string> checkWorkgroup(const std::string& value, std::string_view typed);
+Result<std::string> checkServerName(const std::string& value, std::string_view typed);
+Result<std::string> checkAccess(const std::string& value, std::string_view typed);
 // The check of a Time Machine size limit: empty, or a number with a unit.
 Status checkBackupSize(std::string_view value);
 // The host name up to its first dot, as long as a NetBIOS name may be.

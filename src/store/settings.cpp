@@ -13,6 +13,7 @@
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "store/patterns.h"
+#include "store/protocol_table.h"
 #include "store/share_checks.h"
 
 namespace brindle::fileserver {
@@ -28,7 +29,7 @@ std::vector<std::string> listShareFiles(const std::string& shareDir) {
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name.size() >= 6 && name.substr(name.size() - 6) == ".share") names.emplace_back(name);
+    if (name.ends_with(kShareFileSuffix)) names.emplace_back(name);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
@@ -71,20 +72,20 @@ Result<fsSettings> loadFSFrom(const std::string& configFile, const std::string& 
   // The folders first: while they are closed to others, nobody else can swap
   // the files checked next.
   for (const std::string& path : {dirName(configFile), shareDir, configFile}) {
-    if (auto ok = checkProtected(path); !ok) return fail(ok.error());
+    if (auto st = checkProtected(path); !st) return fail(st.error());
   }
   auto values = readFields(configFile, fsKeys);
   if (!values) return fail(values.error());
   s.values = std::move(*values);
 
   for (std::string& word : splitFields(s.setting("PROTOCOLS"))) {
-    if (word == "smb" || word == "nfs") s.protocols.push_back(std::move(word));
+    if (findProtocol(word) != nullptr) s.protocols.push_back(std::move(word));
   }
 
   for (const std::string& file : listShareFiles(shareDir)) {
-    std::string name = file.substr(0, file.size() - 6);
+    std::string name = file.substr(0, file.size() - kShareFileSuffix.size());
     if (!shareName(name)) return fail("invalid share name " + quote(name));
-    if (auto ok = checkProtected(joinPath(shareDir, file)); !ok) return fail(ok.error());
+    if (auto st = checkProtected(joinPath(shareDir, file)); !st) return fail(st.error());
     auto shareValues = readFields(joinPath(shareDir, file), shareKeys);
     if (!shareValues) return fail(shareValues.error());
     s.shares.push_back(share{std::move(name), std::move(*shareValues)});
@@ -97,7 +98,7 @@ std::string fallback(std::string_view value, std::string_view defaultValue) {
 }
 
 std::string sharePath(std::string_view name) {
-  return std::string(paths::kShareDir) + "/" + std::string(name) + ".share";
+  return std::string(paths::kShareDir) + "/" + std::string(name) + std::string(kShareFileSuffix);
 }
 
 std::string hostName() {
@@ -141,7 +142,7 @@ Status checkSharePath(std::string_view path) {
   }
 
   for (std::string_view dir : systemDirectories) {
-    if (resolved == dir || (resolved.size() > dir.size() && resolved.starts_with(dir) && resolved[dir.size()] == '/')) {
+    if (isSameOrInside(resolved, dir)) {
       return fail("refusing to share a system directory: " + std::string(path));
     }
   }
@@ -165,7 +166,7 @@ Status checkNoSystemDirectoryBelow(std::string_view path, std::string_view resol
     return out;
   }();
   for (const std::string& dir : dirs) {
-    if (dir.size() > resolved.size() && dir.starts_with(resolved) && dir[resolved.size()] == '/') {
+    if (isInsideFolder(dir, resolved)) {
       return fail("refusing to share a folder that contains the system directory " + dir + ": " + std::string(path));
     }
   }

@@ -20,6 +20,9 @@ struct share {
 
   // The stored value of a key, or "" when absent.
   const std::string& value(std::string_view key) const;
+  // Whether Samba serves the share (SMB is "yes"), and NFS (NFS is "yes").
+  bool isSambaShare() const { return value("SMB") == "yes"; }
+  bool isNfsShare() const { return value("NFS") == "yes"; }
 };
 
 struct fsSettings {
@@ -34,6 +37,9 @@ struct fsSettings {
   share* findShare(std::string_view name);
   const share* findShare(std::string_view name) const;
 };
+
+// The ending of a share's file in the share directory: "<name>.share".
+inline constexpr std::string_view kShareFileSuffix = ".share";
 
 // System directories that may neither be shared nor hold a shared folder.
 inline constexpr std::array<std::string_view, 12> systemDirectories = {

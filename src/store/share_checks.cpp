@@ -1,7 +1,7 @@
 #include "store/share_checks.h"
 
 #include "common/quote.h"
-#include "common/utf8.h"
+#include "store/samba_syntax.h"
 
 namespace brindle::fileserver {
 
@@ -10,8 +10,6 @@ namespace {
 // The characters Samba's parser trims at both ends of a value and squeezes
 // when two or more of them follow each other.
 bool sambaSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
-
-bool sameName(std::string_view a, std::string_view b) { return asciiLower(a) == asciiLower(b); }
 
 Error clash(std::string_view a, std::string_view b) {
   return Error("share names " + quote(a) + " and " + quote(b) + " differ only in letter case");
@@ -29,20 +27,20 @@ Status checkPathText(std::string_view path) {
     }
   }
   // Samba would join the line with the next one.
-  if (path.ends_with('\\')) return fail("share path cannot end in a backslash for Samba: " + std::string(path));
+  if (isSambaContinued(path)) return fail("share path cannot end in a backslash for Samba: " + std::string(path));
   // Samba expands %H, %U and the other macros in a share path.
   if (path.find('%') != std::string_view::npos) return fail("share path cannot contain %: " + quote(path));
   return ok();
 }
 
 bool reservedShareName(std::string_view name) {
-  return sameName(name, "global") || sameName(name, "homes") || sameName(name, "printers");
+  return isSameSambaName(name, "global") || isSameSambaName(name, "homes") || isSameSambaName(name, "printers");
 }
 
 Status checkShareNameFree(const fsSettings& s, std::string_view name, const share* self) {
   if (reservedShareName(name)) return fail("share name " + quote(name) + " is reserved by Samba");
   for (const share& other : s.shares) {
-    if (&other != self && sameName(other.name, name)) return fail(clash(other.name, name));
+    if (&other != self && isSameSambaName(other.name, name)) return fail(clash(other.name, name));
   }
   return ok();
 }
@@ -50,11 +48,11 @@ Status checkShareNameFree(const fsSettings& s, std::string_view name, const shar
 Status checkSambaNames(const fsSettings& s) {
   for (size_t i = 0; i < s.shares.size(); ++i) {
     const share& a = s.shares[i];
-    if (a.value("SMB") != "yes") continue;
+    if (!a.isSambaShare()) continue;
     if (reservedShareName(a.name)) return fail("share name " + quote(a.name) + " is reserved by Samba");
     for (size_t j = i + 1; j < s.shares.size(); ++j) {
       const share& b = s.shares[j];
-      if (b.value("SMB") == "yes" && sameName(a.name, b.name)) return fail(clash(a.name, b.name));
+      if (b.isSambaShare() && isSameSambaName(a.name, b.name)) return fail(clash(a.name, b.name));
     }
   }
   return ok();

@@ -8,13 +8,13 @@
 #include <cerrno>
 
 #include "common/files.h"
-#include "common/output.h"
 #include "common/principal.h"
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "common/local_networks.h"
 #include "store/nfs_client.h"
 #include "store/patterns.h"
+#include "store/samba_syntax.h"
 #include "store/share_checks.h"
 
 namespace brindle::fileserver {
@@ -89,8 +89,8 @@ Status addShare(fsSettings& s, const std::vector<std::string>& args, const Apply
   if (auto st = writeShare(sh); !st) return st;
   // In the order a fresh load gives (share file names, byte order), so that
   // this apply writes what every later one writes.
-  const std::string file = sh.name + ".share";
-  auto at = std::find_if(s.shares.begin(), s.shares.end(), [&](const share& other) { return file < other.name + ".share"; });
+  const std::string file = sh.name + std::string(kShareFileSuffix);
+  auto at = std::find_if(s.shares.begin(), s.shares.end(), [&](const share& other) { return file < other.name + std::string(kShareFileSuffix); });
   s.shares.insert(at, std::move(sh));
   return apply(s);
 }
@@ -100,14 +100,6 @@ Status removeShare(fsSettings& s, const std::string& name, const ApplyStep& appl
   if (::unlink(file.c_str()) != 0) return fail(systemError("remove " + file, errno));
   std::erase_if(s.shares, [&](const share& sh) { return sh.name == name; });
   return apply(s);
-}
-
-void showShare(const share& sh) {
-  std::string out;
-  for (std::string_view key : shareKeys) {
-    out += padRight(std::string(key) + ":", 12) + " " + sh.value(key) + "\n";
-  }
-  writeOut(out);
 }
 
 // Principals must name existing users and groups; stored one space apart.
@@ -135,9 +127,7 @@ Result<std::string> checkShareValue(const std::string& key, const std::string& t
     case ShareKind::Text:
       // Samba joins a line that ends in a backslash (after white space) to
       // the next one, so such a text could not be served as typed.
-      if (const size_t end = value.find_last_not_of(" \t\v\f"); end != std::string::npos && value[end] == '\\') {
-        return fail(typed + " must not end in a backslash");
-      }
+      if (isSambaContinued(value)) return fail(typed + " must not end in a backslash");
       return value;
     case ShareKind::Choice:
       if (allowedValue(row->allowed, value)) return value;
@@ -195,20 +185,31 @@ Status changeShare(fsSettings& s, std::string_view action, const std::vector<std
   if (sh == nullptr) return fail("unknown share " + quote(args[0]));
   if (action == "share-remove") return removeShare(s, args[0], apply);
 
-  if (args.size() == 1 || (args.size() == 2 && args[1] == "show")) {
-    showShare(*sh);
-    return ok();
-  }
   if (args.size() == 4 && args[1] == "set") return setShareValue(s, *sh, args[2], args[3], apply, vet);
   return fail(std::string(kShareUsage));
 }
 
-void listShares(const fsSettings& s) {
+bool isShowShare(const std::vector<std::string>& args) {
+  return args.size() == 1 || (args.size() == 2 && args[1] == "show");
+}
+
+Result<std::string> shareText(const fsSettings& s, const std::string& name) {
+  if (!shareName(name)) return fail("invalid share name");
+  const share* sh = s.findShare(name);
+  if (sh == nullptr) return fail("unknown share " + quote(name));
+  std::string out;
+  for (std::string_view key : shareKeys) {
+    out += padRight(std::string(key) + ":", 12) + " " + sh->value(key) + "\n";
+  }
+  return out;
+}
+
+std::string sharesText(const fsSettings& s) {
   std::string out = padRight("SHARE", 14) + " " + padRight("PATH", 28) + " " + padRight("PROTOCOL", 9) + " ACCESS\n";
   for (const share& sh : s.shares) {
     std::string protocols;
-    if (sh.value("SMB") == "yes") protocols = "smb";
-    if (sh.value("NFS") == "yes") protocols += protocols.empty() ? "nfs" : "+nfs";
+    if (sh.isSambaShare()) protocols = "smb";
+    if (sh.isNfsShare()) protocols += protocols.empty() ? "nfs" : "+nfs";
     out += padRight(sh.name, 14) + " " + padRight(sh.value("PATH"), 28) + " " + padRight(protocols, 9) +
            " rw: " + fallback(sh.value("WRITE"), "-") + "  ro: " + fallback(sh.value("READ"), "-") +
            "  guest: " + fallback(sh.value("GUEST"), findShareSetting("GUEST")->defaultValue);
@@ -218,7 +219,7 @@ void listShares(const fsSettings& s) {
     }
     out += "\n";
   }
-  writeOut(out);
+  return out;
 }
 
 }  // namespace brindle::fileserver

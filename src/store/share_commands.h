@@ -18,6 +18,11 @@ using ShareVet = std::function<Status(const fsSettings&, const share&)>;
 
 Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
                    const ApplyStep& apply, const ShareVet& vet = {});
-void listShares(const fsSettings& s);
+// Whether the arguments of "share" ask to show one: "<name>" or "<name> show".
+bool isShowShare(const std::vector<std::string>& args);
+// Every key of the share and its value, one line each in file order.
+Result<std::string> shareText(const fsSettings& s, const std::string& name);
+// The shares table, one row per share under a header.
+std::string sharesText(const fsSettings& s);
 
 }  // namespace brindle::fileserver

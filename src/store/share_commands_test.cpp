@@ -105,10 +105,10 @@ TEST(ChangeShare, RefusesBeforeWriting) {
 
 TEST(ChangeShare, ShowsEveryKeyInFileOrder) {
   fsSettings s = fixture();
-  ::testing::internal::CaptureStdout();
-  ASSERT_TRUE(changeShare(s, "share", {"media", "show"}, kNoApply));
-  std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  ASSERT_TRUE(isShowShare({"media", "show"}));
+  auto text = shareText(s, "media");
+  ASSERT_TRUE(text) << text.error().message();
+  EXPECT_EQ(*text,
             "PATH:        /srv/media\n"
             "COMMENT:     \n"
             "SMB:         yes\n"
@@ -135,10 +135,7 @@ TEST(ListShares, PadsColumnsAndFillsPlaceholders) {
       {"mac", {{"PATH", "/srv/mac"}, {"SMB", "yes"}, {"MACOS", "yes"}, {"TIMEMACHINE", "no"}}},
       {"tm", {{"PATH", "/srv/tm"}, {"SMB", "yes"}, {"TIMEMACHINE", "yes"}, {"TIMEMACHINE_SIZE", "2T"}}},
   };
-  ::testing::internal::CaptureStdout();
-  listShares(s);
-  std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(sharesText(s),
             "SHARE          PATH                         PROTOCOL  ACCESS\n"
             "media          /srv/media                   smb+nfs   rw: -  ro: bob @staff  guest: read\n"
             "nfsonly        /srv/é                       nfs       rw: alice  ro: -  guest: no\n"

@@ -1,15 +1,11 @@
 #include "terminal/dialog.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <optional>
 #include <stop_token>
 
-#include "common/process.h"
 #include "common/quote.h"
 #include "common/utf8.h"
+#include "store/protocol_table.h"
 #include "terminal/confirm_view.h"
 #include "terminal/input_view.h"
 #include "terminal/list_view.h"
@@ -37,14 +33,14 @@ Status ended(const Answer& answer) { return answer ? ok() : fail(answer.error())
 Answer pick(std::string_view title, const std::vector<choice>& items) {
   auto r = nativeDialog(kNever, title, "", items, false);
   if (!r) return fail(r.error());
-  if (!r->ok) return std::nullopt;
+  if (!r->accepted) return std::nullopt;
   return r->value;
 }
 
 Answer ask(std::string_view title, std::string_view initial = "") {
   auto r = nativeInput(kNever, title, "", initial);
   if (!r) return fail(r.error());
-  if (!r->ok) return std::nullopt;
+  if (!r->accepted) return std::nullopt;
   return r->value;
 }
 
@@ -53,7 +49,7 @@ Answer ask(std::string_view title, std::string_view initial = "") {
 Answer askChange(std::string_view title, std::string_view current) {
   auto r = nativeInput(kNever, title, "", current);
   if (!r) return fail(r.error());
-  if (!r->ok || r->unchanged) return std::nullopt;
+  if (!r->accepted || r->unchanged) return std::nullopt;
   return r->value;
 }
 
@@ -63,13 +59,6 @@ Answer confirm(std::string_view message) {
   if (!r) return fail(r.error());
   if (!*r) return std::nullopt;
   return std::string("yes");
-}
-
-Result<std::string> ownExecutable() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n < 0) return fail(systemError("readlink /proc/self/exe", errno));
-  return std::string(buf, static_cast<size_t>(n));
 }
 
 Status accountDialog(std::string_view name, const ModuleAction& runAction) {
@@ -108,7 +97,7 @@ Status sharesDialog(const fsSettings& s, const ModuleAction& runAction) {
     if (!name || !*name) return ended(name);
     const auto path = ask("Absolute path", "/srv/share/" + **name);
     if (!path || !*path) return ended(path);
-    const auto protocol = pick("Protocol", choices({"both", "Samba and NFS", "smb", "Samba", "nfs", "NFS"}));
+    const auto protocol = pick("Protocol", choices({"both", "Samba and NFS", kSamba.word, kSamba.label, kNfs.word, kNfs.label}));
     if (!protocol || !*protocol) return ended(protocol);
     return runAction({"share-add", **name, **path, **protocol});
   }
@@ -133,22 +122,18 @@ Status sharesDialog(const fsSettings& s, const ModuleAction& runAction) {
   return runAction({"share", sh->name, "set", **key, **value});
 }
 
-Status connectionsDialog() {
-  auto exe = ownExecutable();
-  if (!exe) return fail(exe.error());
-  RunOptions options;
-  options.output = RunOptions::Output::Stdout;
-  RunResult r = runProgram({*exe, "connections"}, options);
-  if (!r.status) return fail(Error::wrap(*exe + ": ", r.status.error()));
-  return textDialog(kNever, "Connections", r.output.empty() ? "No connections" : r.output);
+Status connectionsDialog(const TextReport& connections) {
+  const std::string text = connections();
+  return textDialog(kNever, "Connections", text.empty() ? "No connections" : text);
 }
 
 }  // namespace
 
-Status dialog(const fsSettings& s, std::string_view name, const ModuleAction& runAction) {
+Status dialog(const fsSettings& s, std::string_view name, const ModuleAction& runAction,
+              const TextReport& connections) {
   if (name == "users" || name == "groups") return accountDialog(name, runAction);
   if (name == "shares") return sharesDialog(s, runAction);
-  if (name == "connections") return connectionsDialog();
+  if (name == "connections") return connectionsDialog(connections);
   return fail("unknown dialog " + quote(name));
 }
 

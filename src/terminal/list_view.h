@@ -24,7 +24,7 @@ struct choice {
 // initial text as shown, so a caller can leave a stored value alone.
 struct DialogResult {
   std::string value;
-  bool ok = false;
+  bool accepted = false;
   bool unchanged = false;
 };
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "common/scope_exit.h"
+#include "common/version.h"
 #include "terminal/term.h"
 #include "terminal/text_fit.h"
 
@@ -24,6 +25,9 @@ constexpr auto kPasteSilence = std::chrono::seconds(1);
 // terminal is that large, and a reported size of 65535 by 65535 would need
 // gigabytes for one frame.
 constexpr long long kMaxFrameCells = 1LL << 22;
+
+// The product and its version, as the frame's rail shows them.
+std::string productName() { return "File server " + std::string(packageVersion()); }
 
 std::string hintFor(std::string_view hint) {
   std::string out(hint);
@@ -48,13 +52,13 @@ deskCanvas composeFrame(View& v, int W, int H, bool colour) {
   const int cw = std::max(W - 1, 1);
   deskCanvas c = newCanvas(cw, std::max(H - 1, 1), colour);
   c.fill(0, 0, cw, 2, c.rail);
-  c.put(2, 0, "///  BRINDLE PROJECT " + env("BRINDLE_VERSION", "/ File server 0.05"), c.rail);
+  c.put(2, 0, "///  BRINDLE PROJECT " + env("BRINDLE_VERSION", "/ " + productName()), c.rail);
   if (colour) {
     c.put(2, 0, "/", "1;94;40");
     c.put(3, 0, "/", "1;96;40");
     c.put(4, 0, "/", "1;97;40");
   }
-  c.put(2, 1, "File server 0.05 / " + std::string(v.title()), c.rail);
+  c.put(2, 1, productName() + " / " + std::string(v.title()), c.rail);
   if (W < kMinViewWidth || H < kMinViewHeight) {
     c.put(1, 3, v.tooSmallMessage(), c.muted);
     return c;

@@ -155,7 +155,7 @@ TEST(ViewFrame, ViewerRewrapsAndKeepsTheSelectionInRange) {
   EXPECT_EQ(canvasRow(d, 5).substr(4, 20), "  lead runsjoined xx");
   press(v, {"\r"});
   EXPECT_EQ(v.result().value, "1");
-  EXPECT_TRUE(v.result().ok);
+  EXPECT_TRUE(v.result().accepted);
 }
 
 TEST(ViewFrame, TooSmallShowsOnlyTheMessage) {
@@ -238,7 +238,7 @@ TEST(ListView, Keys) {
     EXPECT_EQ(v.selected(), c.selected) << what;
     EXPECT_EQ(ended, c.ends) << what;
     EXPECT_EQ(v.result().value, c.result.value) << what;
-    EXPECT_EQ(v.result().ok, c.result.ok) << what;
+    EXPECT_EQ(v.result().accepted, c.result.accepted) << what;
   }
 }
 
@@ -356,7 +356,7 @@ TEST(InputView, Keys) {
     for (const std::string& k : c.keys) ended = v.handleKey({k, false});
     const std::string what = testing::PrintToString(c.keys);
     EXPECT_EQ(v.result().value, c.want.value) << what;
-    EXPECT_EQ(v.result().ok, c.want.ok) << what;
+    EXPECT_EQ(v.result().accepted, c.want.accepted) << what;
     if (!ended) {
       EXPECT_EQ(v.cursor(), c.cursor) << what;
     }
@@ -365,7 +365,7 @@ TEST(InputView, Keys) {
   EXPECT_FALSE(v.isClosingKey({"q", false})) << "q is a letter here";
   EXPECT_TRUE(v.isClosingKey({"q", true}));
   EXPECT_TRUE(v.handleKey({"q", true})) << "the end of input cancels";
-  EXPECT_FALSE(v.result().ok);
+  EXPECT_FALSE(v.result().accepted);
   EXPECT_EQ(v.result().value, "");
 }
 
@@ -392,7 +392,7 @@ TEST(InputView, UnchangedAndCharacterSteps) {
     InputView v("T", "", c.initial);
     for (const std::string& k : c.keys) v.handleKey({k, false});
     const std::string what = testing::PrintToString(c.initial) + " " + testing::PrintToString(c.keys);
-    EXPECT_TRUE(v.result().ok) << what;
+    EXPECT_TRUE(v.result().accepted) << what;
     EXPECT_EQ(v.result().value, c.value) << what;
     EXPECT_EQ(v.result().unchanged, c.unchanged) << what;
   }
@@ -413,7 +413,7 @@ TEST(InputView, PasteIsText) {
     for (const std::string& k : c.pasted) v.pasteKey({k, false});
     EXPECT_EQ(encodeUtf8(v.text()), c.text) << testing::PrintToString(c.pasted);
     EXPECT_EQ(v.cursor(), static_cast<int>(v.text().size()));
-    EXPECT_FALSE(v.result().ok) << "nothing accepted";
+    EXPECT_FALSE(v.result().accepted) << "nothing accepted";
   }
 }
 
@@ -487,7 +487,7 @@ TEST(RunView, ReturnsWhatTheKeysChose) {
   const auto list = onPty({"\033[B", "\033[B", "\r"}, false, [&] { return nativeDialog({}, "T", "", items, false); });
   ASSERT_TRUE(list.result);
   EXPECT_EQ(list.result->value, "3");
-  EXPECT_TRUE(list.result->ok);
+  EXPECT_TRUE(list.result->accepted);
   EXPECT_TRUE(list.restored);
   EXPECT_TRUE(list.written.starts_with(kEnter + "\033[?2004h\033[H"))
       << testing::PrintToString(list.written.substr(0, 30));
@@ -513,7 +513,7 @@ TEST(RunView, ReturnsWhatTheKeysChose) {
                            [] { return nativeInput({}, "T", "", ""); });
   ASSERT_TRUE(input.result);
   EXPECT_EQ(input.result->value, "q");
-  EXPECT_TRUE(input.result->ok);
+  EXPECT_TRUE(input.result->accepted);
   EXPECT_TRUE(input.written.starts_with(kEnter + "\033[?2004h\033[H"));
   EXPECT_TRUE(input.written.ends_with("\033[?2004l" + kLeave)) << "paste off before the terminal is restored";
   EXPECT_TRUE(input.restored);
@@ -525,7 +525,7 @@ TEST(RunView, PasteIsOneEdit) {
   const auto input = onPty({"\033[200~media\r/srv/media\r\033\x03\033[201~", "!", "\r"}, false,
                            [] { return nativeInput({}, "T", "", ""); });
   ASSERT_TRUE(input.result);
-  EXPECT_TRUE(input.result->ok);
+  EXPECT_TRUE(input.result->accepted);
   EXPECT_EQ(input.result->value, "media /srv/media !");
   const auto list = onPty({"\033[200~\r\033[201~", "\033[B", "\r"}, false, [] {
     const auto items = numbered(3);
@@ -540,7 +540,7 @@ TEST(RunView, PasteIsOneEdit) {
   keys.push_back("\r");
   const auto lost = onPty(keys, false, [] { return nativeInput({}, "T", "", ""); });
   ASSERT_TRUE(lost.result);
-  EXPECT_TRUE(lost.result->ok);
+  EXPECT_TRUE(lost.result->accepted);
   EXPECT_EQ(lost.result->value, "x");
 }
 
@@ -550,7 +550,7 @@ TEST(RunView, EndOfInputClosesAsCancelled) {
   const auto items = numbered(3);
   const auto list = onPty({"\033[B"}, true, [&] { return nativeDialog({}, "T", "", items, false); });
   ASSERT_TRUE(list.result);
-  EXPECT_FALSE(list.result->ok);
+  EXPECT_FALSE(list.result->accepted);
 
   const auto confirm = onPty({"\t"}, true, [] { return nativeConfirm({}, "T", "Sure?"); });
   ASSERT_TRUE(confirm.result);
@@ -559,7 +559,7 @@ TEST(RunView, EndOfInputClosesAsCancelled) {
   const auto input = onPty({"a", "b"}, true, [] { return nativeInput({}, "T", "", ""); });
   ASSERT_TRUE(input.result);
   EXPECT_EQ(input.result->value, "");
-  EXPECT_FALSE(input.result->ok);
+  EXPECT_FALSE(input.result->accepted);
 }
 
 TEST(RunView, CancellationRestoresTheTerminal) {

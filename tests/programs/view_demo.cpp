@@ -47,7 +47,7 @@ int report(const Status& s, const std::string& line) {
 }
 
 std::string dialogLine(const DialogResult& r) {
-  return "value=[" + r.value + "] ok=" + (r.ok ? "true" : "false") + (r.unchanged ? " unchanged" : "");
+  return "value=[" + r.value + "] ok=" + (r.accepted ? "true" : "false") + (r.unchanged ? " unchanged" : "");
 }
 
 }  // namespace

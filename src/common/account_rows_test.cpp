@@ -1,4 +1,4 @@
-#include "accounts/listings.h"
+#include "common/account_rows.h"
 
 #include <gtest/gtest.h>
 
