@@ -9,6 +9,8 @@ inline constexpr const char* kConfigFile = "/etc/brindle/fileserver.conf";
 inline constexpr const char* kShareDir = "/etc/brindle/fileserver.d";
 inline constexpr const char* kLockDir = "/run/brindle";
 inline constexpr const char* kLockFile = "/run/brindle/fileserver.lock";
+// The units the module started (see service/started_units).
+inline constexpr const char* kStartedUnits = "/run/brindle/fileserver-started";
 
 inline constexpr const char* kSmbConf = "/etc/samba/smb.conf";
 inline constexpr const char* kSambaGlobal = "/etc/samba/brindle-global.conf";

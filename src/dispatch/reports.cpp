@@ -3,6 +3,7 @@
 #include "accounts/listings.h"
 #include "common/output.h"
 #include "common/utf8.h"
+#include "service/unit_health.h"
 #include "service/units.h"
 #include "store/share_commands.h"
 
@@ -37,7 +38,10 @@ void printSettings(const fsSettings& s, bool status) {
 
 void printStatus(const fsSettings& s) {
   const ServiceState st = state(s);
-  writeOut("File server: " + st.run + ", " + st.boot + " at boot\n\n");
+  writeOut("File server: " + st.run + ", " + st.boot + " at boot\n");
+  // Below the host tool's line: every unit that should run and does not.
+  for (const DeadUnit& d : deadUnits(s)) writeOut("Not running: " + deadUnitText(d) + "\n");
+  writeOut("\n");
   printSettings(s, true);
   writeOut("\n");
   listShares(s);

@@ -17,6 +17,8 @@
 #include "generate/nfs.h"
 #include "generate/samba.h"
 #include "service/samba_modules.h"
+#include "service/started_units.h"
+#include "service/systemctl.h"
 #include "service/units.h"
 
 namespace brindle::fileserver {
@@ -46,7 +48,7 @@ void runFirewallModule() {
 // smbcontrol first; when it fails, systemctl's reload decides alone.
 Status reloadSamba() {
   if (fsCommand("smbcontrol", {"smbd", "reload-config"})) return ok();
-  return fsCommand("systemctl", {"reload", "smbd"});
+  return systemctl({"reload"}, "smbd");
 }
 
 }  // namespace
@@ -107,13 +109,23 @@ Status service(const fsSettings& s, std::string_view action) {
   ErrorList errors;
   for (const char* unit : {"smbd", "nfs-server", "nmbd"}) {
     const bool want = std::find(wanted.begin(), wanted.end(), unit) != wanted.end();
+    // No --quiet: on failure systemctl's own words are the only reason given.
+    Status done = ok();
+    bool started = false;
     if (action == "enable") {
-      errors.add(fsCommand("systemctl", {want ? "enable" : "disable", "--now", "--quiet", unit}));
+      done = systemctl({want ? "enable" : "disable", "--now"}, unit);
+      started = want;
     } else if (action == "disable") {
-      errors.add(fsCommand("systemctl", {"disable", "--now", "--quiet", unit}));
+      done = systemctl({"disable", "--now"}, unit);
     } else if (want && action != "apply") {
-      errors.add(fsCommand("systemctl", {std::string(action), unit}));
+      done = systemctl({std::string(action)}, unit);
+      started = action != "stop";
+    } else {
+      continue;
     }
+    errors.add(done);
+    // A unit this module started and that is not active later has died.
+    if (done) errors.add(noteStarted(unit, started));
   }
   if ((action == "start" || action == "enable") && s.hasProtocol("nfs")) {
     errors.add(fsCommand("exportfs", {"-ra"}));

@@ -12,6 +12,7 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   }
   Findings f;
   AccountLookup accounts;
+  checkServices(f, s);
   checkSamba(f, s);
   checkFolders(f, s, deep, accounts);
   checkNfs(f, s);

@@ -14,5 +14,6 @@ void checkNfs(Findings& f, const fsSettings& s);
 void checkAccounts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkFirewall(Findings& f, const fsSettings& s);
+void checkServices(Findings& f, const fsSettings& s);
 
 }  // namespace brindle::fileserver

@@ -4,6 +4,8 @@
 
 #include "common/process.h"
 #include "service/apply.h"
+#include "service/started_units.h"
+#include "service/systemctl.h"
 #include "service/units.h"
 #include "store/setting_commands.h"
 
@@ -21,7 +23,8 @@ Status setProtocols(fsSettings& s, const std::vector<std::string>& words) {
   const std::vector<std::string> wanted = units(s);
   for (const char* unit : {"smbd", "nfs-server"}) {
     const bool want = std::find(wanted.begin(), wanted.end(), unit) != wanted.end();
-    if (auto st = fsCommand("systemctl", {want ? "start" : "stop", unit}); !st) return st;
+    if (auto st = systemctl({want ? "start" : "stop"}, unit); !st) return st;
+    if (auto st = noteStarted(unit, want); !st) return st;
   }
   return ok();
 }
@@ -30,7 +33,7 @@ Status applySetting(const fsSettings& s, std::string_view key) {
   if (auto st = apply(s); !st) return st;
   // The NFS daemon reads its versions only when it starts.
   if (key == "NFS_VERSIONS" && systemd("nfs-server", "is-active")) {
-    return fsCommand("systemctl", {"restart", "nfs-server"});
+    return systemctl({"restart"}, "nfs-server");
   }
   return ok();
 }
