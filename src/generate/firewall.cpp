@@ -4,6 +4,7 @@
 
 #include "common/network.h"
 #include "common/utf8.h"
+#include "generate/access_sources.h"
 #include "generate/generated_header.h"
 
 namespace brindle::fileserver {
@@ -11,13 +12,7 @@ namespace brindle::fileserver {
 Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>& localNetworks) {
   std::string rules(kGeneratedHeader);
 
-  std::vector<std::string> sources;
-  const std::string access = s.setting("ACCESS");
-  if (access == "local") {
-    sources = localNetworks;
-  } else {
-    sources = splitFields(access);
-  }
+  const std::vector<std::string> sources = accessSources(s, localNetworks);
 
   const bool smb = s.hasProtocol("smb") && !s.shares.empty();
   const bool nfs = s.hasProtocol("nfs");

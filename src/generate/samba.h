@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/error.h"
 #include "store/settings.h"
@@ -14,6 +15,7 @@ struct SambaTexts {
   bool recycle = false;  // some share loads Samba's recycle module
 };
 
-Result<SambaTexts> samba(const fsSettings& s);
+// `localNetworks` are the hosts Samba allows when access is "local".
+Result<SambaTexts> samba(const fsSettings& s, const std::vector<std::string>& localNetworks = {});
 
 }  // namespace brindle::fileserver

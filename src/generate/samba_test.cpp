@@ -18,7 +18,8 @@ std::string globalText(std::string_view name, std::string_view min, std::string_
                        std::string_view workgroup = "WORKGROUP") {
   return kHeader + "   workgroup = " + std::string(workgroup) + "\n   netbios name = " + std::string(name) +
          "\n   server string = Brindle file server\n   server min protocol = " + std::string(min) +
-         "\n   map to guest = " + std::string(guest) + "\n   disable netbios = yes\n   smb ports = 445\n";
+         "\n   map to guest = " + std::string(guest) + "\n   disable netbios = yes\n   smb ports = 445\n" +
+         "   hosts allow = 127.0.0.1 ::1\n";
 }
 
 class SambaTest : public ShareFixture {
@@ -44,6 +45,33 @@ TEST_F(SambaTest, GlobalSettings) {
   host = host.substr(0, host.find('.'));
   for (char& c : host) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(samba(settings)->global, globalText(host, "SMB2", "Never"));
+}
+
+TEST_F(SambaTest, HostsAllowFollowsAccess) {
+  struct Case {
+    const char* access;  // nullptr: not stored
+    std::vector<std::string> local;
+    std::string line;  // the hosts allow line, or nothing
+  };
+  const Case cases[] = {
+      {nullptr, {"192.168.1.0/24", "10.2.0.0/16"}, "   hosts allow = 192.168.1.0/24 10.2.0.0/16 127.0.0.1 ::1\n"},
+      {"local", {}, "   hosts allow = 127.0.0.1 ::1\n"},  // no local network: the server alone
+      {"10.1.0.0/16  fd00::/8 10.9.9.9", {"192.168.1.0/24"}, "   hosts allow = 10.1.0.0/16 fd00::/8 10.9.9.9 127.0.0.1 ::1\n"},
+      {"any", {"192.168.1.0/24"}, ""},
+      {"10.1.0.0/16 any", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.access ? c.access : "(default)");
+    settings.values.erase("ACCESS");
+    if (c.access) settings.values["ACCESS"] = c.access;
+    auto texts = samba(settings, c.local);
+    ASSERT_TRUE(texts) << texts.error().message();
+    const size_t at = texts->global.find("   hosts allow = ");
+    EXPECT_EQ(at == std::string::npos ? "" : texts->global.substr(at), c.line);
+  }
+  // A word that is no network never reaches smb.conf.
+  settings.values["ACCESS"] = "10.1.0.0/16 local";
+  EXPECT_FALSE(samba(settings));
 }
 
 TEST_F(SambaTest, ShareSections) {
@@ -121,7 +149,7 @@ TEST_F(SambaTest, FirstFailingShareDecides) {
       {"skipped share does not count",
        {{{"SMB", "no"}, {"READ", "@"}}, {{"PATH", "/var/lib/x"}}},
        "refusing to share a system directory: /var/lib/x"},
-  }, samba);
+  }, [](const fsSettings& s) { return samba(s); });
 }
 
 }  // namespace

@@ -6,16 +6,17 @@
 #include <cstdlib>
 
 #include "common/files.h"
-#include "common/local_networks.h"
 #include "common/output.h"
 #include "common/paths.h"
 #include "common/process.h"
 #include "common/quote.h"
+#include "generate/access_sources.h"
 #include "generate/acls.h"
 #include "generate/firewall.h"
 #include "generate/smb_conf_includes.h"
 #include "generate/nfs.h"
 #include "generate/samba.h"
+#include "service/firewall_module.h"
 #include "service/samba_modules.h"
 #include "service/started_units.h"
 #include "service/systemctl.h"
@@ -25,21 +26,11 @@ namespace brindle::fileserver {
 
 namespace {
 
-// The product's firewall module under BRINDLE_LIB (unset or empty: the
-// default library directory).
-std::string firewallModulePath() {
-  const char* lib = std::getenv("BRINDLE_LIB");
-  const std::string dir = lib != nullptr && *lib != '\0' ? lib : paths::kDefaultLibDir;
-  return joinPath(dir, paths::kFirewallModule);
-}
-
 // Hands the rules file to the firewall module when it is installed. Its
 // failure is only reported on standard error: the shares still work.
 void runFirewallModule() {
-  const std::string module = firewallModulePath();
-  struct stat st;
-  if (::stat(module.c_str(), &st) != 0 || (st.st_mode & 0111) == 0) return;
-  if (auto s = fsCommand(module, {"apply-modules"}); !s) {
+  if (!hasFirewallModule()) return;
+  if (auto s = fsCommand(firewallModulePath(), {"apply-modules"}); !s) {
     std::fflush(stdout);
     writeErr(s.error().message() + "\n");
   }
@@ -55,17 +46,13 @@ Status reloadSamba() {
 
 Status writeServiceFiles(const fsSettings& s) {
   // Every text is generated before the first file is touched.
-  auto smb = samba(s);
+  auto local = accessLocalNetworks(s);
+  if (!local) return fail(local.error());
+  auto smb = samba(s, *local);
   if (!smb) return fail(smb.error());
   auto exports = nfs(s);
   if (!exports) return fail(exports.error());
-  std::vector<std::string> local;
-  if (s.setting("ACCESS") == "local") {
-    auto networks = getLocalNetworks();
-    if (!networks) return fail(networks.error());
-    local = std::move(*networks);
-  }
-  auto rules = firewall(s, local);
+  auto rules = firewall(s, *local);
   if (!rules) return fail(rules.error());
   // testparm accepts a share whose module is missing; smbd then refuses it.
   if (smb->recycle && s.hasProtocol("smb")) {
@@ -103,6 +90,7 @@ Status service(const fsSettings& s, std::string_view action) {
     // hand-made changes included.
     const bool repair = action == "restart" || action == "apply";
     if (auto st = apply(s, repair ? AclPass::all : AclPass::changed); !st) return st;
+    if (action == "apply") warnUnfilteredPorts(s);
   }
 
   const std::vector<std::string> wanted = units(s);

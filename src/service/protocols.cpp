@@ -4,6 +4,7 @@
 
 #include "common/process.h"
 #include "service/apply.h"
+#include "service/firewall_module.h"
 #include "service/started_units.h"
 #include "service/systemctl.h"
 #include "service/units.h"
@@ -31,6 +32,7 @@ Status setProtocols(fsSettings& s, const std::vector<std::string>& words) {
 
 Status applySetting(const fsSettings& s, std::string_view key) {
   if (auto st = apply(s); !st) return st;
+  if (key == "ACCESS") warnUnfilteredPorts(s);
   // The NFS daemon reads its versions only when it starts.
   if (key == "NFS_VERSIONS" && systemd("nfs-server", "is-active")) {
     return systemctl({"restart"}, "nfs-server");

@@ -150,13 +150,16 @@ expect_eq "library path is joined and cleaned" "apply-modules" "$(cat "$fwlog")"
 BRINDLE_LIB="" run_module apply
 expect_rc "empty BRINDLE_LIB means the default library, absent here" 0
 expect_eq "no module under the default library: skipped silently" "apply-modules" "$(cat "$fwlog")"
-expect_eq "skipped silently" "" "$ERR"
+# Access is limited ("local") and no module filters the ports: one warning.
+expect_eq "skipped with a warning" "warning: no firewall module (/usr/lib/brindle/modules/firewall/module): the ports are not filtered; only Samba's hosts allow and each share's NFS clients hold access local
+" "$ERR"
 chmod 0644 "$BRINDLE_LIB/modules/firewall/module"
 run_module apply
 chmod 0755 "$BRINDLE_LIB/modules/firewall/module"
 expect_rc "module without execute bit" 0
 expect_eq "module without execute bit is skipped" "apply-modules" "$(cat "$fwlog")"
-expect_eq "module without execute bit: no word" "" "$ERR"
+expect_eq "module without execute bit: the warning" "warning: no firewall module ($BRINDLE_LIB/modules/firewall/module): the ports are not filtered; only Samba's hosts allow and each share's NFS clients hold access local
+" "$ERR"
 
 # --- testparm failing: files written, nothing reloaded -------------------
 reset "smb nfs" smbd nfs-server
