@@ -16,6 +16,7 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   checkSamba(f, s);
   checkFolders(f, s, deep, accounts);
   checkNfs(f, s);
+  checkOtherPaths(f, s);
   checkAccounts(f, s, accounts);
   checkConflicts(f, s, accounts);
   checkFirewall(f, s);

@@ -15,5 +15,6 @@ void checkAccounts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkFirewall(Findings& f, const fsSettings& s);
 void checkServices(Findings& f, const fsSettings& s);
+void checkOtherPaths(Findings& f, const fsSettings& s);
 
 }  // namespace brindle::fileserver
