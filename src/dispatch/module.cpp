@@ -20,6 +20,7 @@
 #include "service/check.h"
 #include "service/connections.h"
 #include "service/protocols.h"
+#include "service/share_adopt.h"
 #include "store/setting_commands.h"
 #include "store/settings.h"
 #include "store/share_commands.h"
@@ -149,6 +150,7 @@ constexpr Action kActions[] = {
      }},
     {"share", When::ReadOnly, [](fsSettings& s, const Args& r) { return changeShare(s, "share", r, applyChange); }, shareWhen},
     {"share-add", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-add", r, applyChange); }},
+    {"share-adopt", When::Changing, [](fsSettings& s, const Args& r) { return adoptShare(s, r, applyChange); }},
     {"share-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-remove", r, applyChange); }},
 
     {"start", When::Changing, [](fsSettings& s, const Args&) { return service(s, "start"); }},

@@ -110,7 +110,8 @@ void showShare(const share& sh) {
   writeOut(out);
 }
 
-// Principals must name existing users and groups; stored one space apart.
+}  // namespace
+
 // A word of digits is refused before the lookup: getent would answer for the
 // uid or gid, and setfacl would grant that id while Samba looks for a name.
 Result<std::string> checkPrincipals(const std::string& value) {
@@ -124,6 +125,8 @@ Result<std::string> checkPrincipals(const std::string& value) {
   }
   return joinWords(words, " ");
 }
+
+namespace {
 
 // The stored form of a share value, or an error; `typed` is the key as given.
 Result<std::string> checkShareValue(const std::string& key, const std::string& typed, const std::string& value) {
