@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/files.h"
+#include "common/nfs_server.h"
 #include "common/output.h"
 #include "common/paths.h"
 #include "common/process.h"
@@ -70,6 +71,10 @@ Status writeServiceFiles(const fsSettings& s) {
 }
 
 Status apply(const fsSettings& s, AclPass pass) {
+  // NFS switched on in the settings cannot be served without the server.
+  if (s.hasProtocol("nfs")) {
+    if (auto st = needNfsServer("NFS (set protocols)"); !st) return st;
+  }
   if (auto st = writeServiceFiles(s); !st) return st;
   if (auto st = fsCommand("testparm", {"-s", paths::kSmbConf}); !st) return st;
   if (auto st = applyACLs(s, pass); !st) return st;

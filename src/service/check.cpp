@@ -2,6 +2,8 @@
 
 #include "service/check_areas.h"
 
+#include "common/nfs_server.h"
+
 namespace brindle::fileserver {
 
 Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>& args) {
@@ -15,7 +17,11 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   checkServices(f, s);
   checkSamba(f, s);
   checkFolders(f, s, deep, accounts);
-  checkNfs(f, s);
+  if (hasNfsServer()) {
+    checkNfs(f, s);
+  } else {
+    checkNfsServerMissing(f, s);
+  }
   checkOtherPaths(f, s);
   checkAccounts(f, s, accounts);
   checkConflicts(f, s, accounts);

@@ -16,5 +16,7 @@ void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkFirewall(Findings& f, const fsSettings& s);
 void checkServices(Findings& f, const fsSettings& s);
 void checkOtherPaths(Findings& f, const fsSettings& s);
+// Without the NFS server, in place of checkNfs.
+void checkNfsServerMissing(Findings& f, const fsSettings& s);
 
 }  // namespace brindle::fileserver
