@@ -4,8 +4,9 @@
 # anything, and check says so.
 source "$(dirname "$0")/lib.sh"
 
-# The server's exportfs gone: nothing executable in its place.
-mount --bind /dev/null "$(command -v exportfs)"
+# The server's exportfs gone: nothing executable in its place (on a system
+# without the package there is none to hide).
+if exportfs=$(command -v exportfs); then mount --bind /dev/null "$exportfs"; fi
 mkdir -p /etc/brindle
 need="needs the NFS server: install the package nfs-kernel-server (no exportfs found)"
 
