@@ -56,7 +56,8 @@ std::string reasonOf(const UnitShow& show) {
 std::string unitReason(const std::string& unit) { return reasonOf(showUnit(unit)); }
 
 std::optional<std::string> deadBecause(bool active, bool enabled, bool started, std::string_view activeState) {
-  if (active) return std::nullopt;
+  // A unit on its way up is not dead yet.
+  if (active || activeState == "activating" || activeState == "reloading") return std::nullopt;
   if (enabled) return "is enabled at boot";
   if (started) return "was started by brindle fileserver";
   if (activeState == "failed") return "has failed";

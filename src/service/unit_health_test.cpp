@@ -28,6 +28,7 @@ TEST(UnitHealth, DeadWhenSomethingAsksItToRun) {
       {false, true, false, "failed", "is enabled at boot"},
       {false, false, true, "inactive", "was started by brindle fileserver"},
       {false, false, false, "failed", "has failed"},
+      {false, true, true, "activating", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(deadBecause(c.active, c.enabled, c.started, c.activeState), c.because)
