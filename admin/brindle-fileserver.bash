@@ -29,6 +29,17 @@ _brindle_fileserver_settings() {
   done < <("$1" settings 2>/dev/null)
 }
 
+# _brindle_fileserver_share_keys CMD SHARE: the keys of "share SHARE" as
+# "share SHARE set" takes them (lower case, "-" for "_"), the path aside.
+_brindle_fileserver_share_keys() {
+  local key rest
+  while read -r key rest; do
+    key=${key%:}
+    key=${key,,}
+    [ "$key" != path ] && printf '%s\n' "${key//_/-}"
+  done < <("$1" share "$2" 2>/dev/null)
+}
+
 _brindle_fileserver() {
   local cmd=$1 cur=${COMP_WORDS[COMP_CWORD]}
   local -a args=("${COMP_WORDS[@]:1:COMP_CWORD-1}")
@@ -51,7 +62,7 @@ _brindle_fileserver() {
       share-add:3) words="smb nfs both" ;;
       share:1 | share-remove:1) words=$(_brindle_fileserver_column "$cmd" shares) ;;
       share:2) words="show set" ;;
-      share:3) [ "${args[2]}" = set ] && words="write read guest smb nfs nfs-clients nfs-squash comment browseable recycle" ;;
+      share:3) [ "${args[2]}" = set ] && words=$(_brindle_fileserver_share_keys "$cmd" "${args[1]}") ;;
       share:4)
         [ "${args[2]}" = set ] || return 0
         case ${args[3]} in
@@ -63,18 +74,19 @@ _brindle_fileserver() {
           guest) words="no read" ;;
           smb | nfs | browseable) words="yes no" ;;
           nfs-squash) words="root all none" ;;
-          recycle) words="yes no" ;;
+          recycle | macos | timemachine) words="yes no" ;;
         esac
         ;;
       setting:1 | setting-choices:1) words=$(_brindle_fileserver_settings "$cmd") ;;
       setting:2) words=$(_brindle_fileserver_rows "$cmd" setting-choices "${args[1]}") ;;
       user-passwd:1 | user-remove:1) words=$(_brindle_fileserver_column "$cmd" users) ;;
       user-enable:1) words=$(compgen -u) ;;
-      group-remove:1 | group-member:1) words=$(_brindle_fileserver_column "$cmd" groups) ;;
+      group-remove:1) words=$(_brindle_fileserver_column "$cmd" groups | grep -vx fileshare) ;;
+      group-member:1) words=$(_brindle_fileserver_column "$cmd" groups) ;;
       group-member:2) words="add remove" ;;
       group-member:3) words=$(_brindle_fileserver_column "$cmd" users) ;;
       dialog:1) words="shares users groups connections" ;;
-      check:1) words=--deep ;;
+      check:*) words="--deep --json" ;;
       access:1) words=$(_brindle_fileserver_column "$cmd" users) ;;
       access:2) words=$(_brindle_fileserver_column "$cmd" shares) ;;
     esac

@@ -32,6 +32,7 @@ Shares:
       nfs-clients "<net>:rw|ro ..."   e.g. "10.0.0.0/24:rw 10.0.0.5:ro"
       nfs-squash root|all|none    map root (or everybody) of the client to nobody
       comment "<text>" | browseable yes|no | recycle yes|no|""
+      macos yes|no | timemachine yes|no | timemachine-size <size>|""
 
 Users and groups:
   users                     users of the shares
@@ -44,8 +45,8 @@ Users and groups:
   group-member <group> add|remove <user>
 
   connections               who is connected now
-  check [--deep]            does the server do what the settings say? (--deep:
-                            every file below the shares too)
+  check [--deep] [--json]   does the server do what the settings say? (--deep:
+                            every file below the shares too; --json: as JSON)
   access <user> <share>     what a user may do on a share, and why
 
 Settings (setting <key> <value>):
@@ -55,6 +56,7 @@ Settings (setting <key> <value>):
   nfs-versions 4|3,4        NFSv4 only (one port) or also NFSv3
   recycle yes|no            recycle bin .recycle/<user> (default for shares)
   access local|any|"<net> ..."   who may connect (firewall rules)
+  discovery yes|no          announce the server to Windows, macOS and Linux
 
 Files:
   /etc/brindle/fileserver.conf, /etc/brindle/fileserver.d/<share>.share

@@ -13,6 +13,7 @@ struct SambaTexts {
   std::string global;
   std::string shares;
   bool recycle = false;  // some share loads Samba's recycle module
+  bool apple = false;    // some share loads Apple's extensions (catia, fruit, streams_xattr)
 };
 
 // `localNetworks` are the hosts Samba allows when access is "local".

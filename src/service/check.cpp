@@ -1,6 +1,7 @@
 #include "service/check.h"
 
 #include "service/check_areas.h"
+#include "service/check_clients.h"
 
 #include "common/nfs_server.h"
 
@@ -9,7 +10,7 @@ namespace brindle::fileserver {
 Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>& args) {
   bool deep = false;
   for (const std::string& a : args) {
-    if (a != "--deep") return fail("usage: brindle fileserver check [--deep]");
+    if (a != "--deep") return fail("usage: brindle fileserver check [--deep] [--json]");
     deep = true;
   }
   Findings f;
@@ -17,6 +18,8 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   checkServices(f, s);
   checkSamba(f, s);
   checkFolders(f, s, deep, accounts);
+  checkReach(f, s, accounts);
+  checkRights(f, s, accounts);
   if (hasNfsServer()) {
     checkNfs(f, s);
   } else {
@@ -26,6 +29,8 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   checkAccounts(f, s, accounts);
   checkConflicts(f, s, accounts);
   checkFirewall(f, s);
+  checkAppleShares(f, s);
+  checkDiscovery(f, s);
   return f;
 }
 

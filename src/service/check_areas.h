@@ -18,5 +18,7 @@ void checkServices(Findings& f, const fsSettings& s);
 void checkOtherPaths(Findings& f, const fsSettings& s);
 // Without the NFS server, in place of checkNfs.
 void checkNfsServerMissing(Findings& f, const fsSettings& s);
+void checkRights(Findings& f, const fsSettings& s, AccountLookup& accounts);
+void checkReach(Findings& f, const fsSettings& s, AccountLookup& accounts);
 
 }  // namespace brindle::fileserver

@@ -12,6 +12,7 @@
 #include "generate/access_sources.h"
 #include "generate/samba.h"
 #include "generate/smb_conf_includes.h"
+#include "service/check_clients.h"
 #include "service/samba_modules.h"
 #include "service/samba_view.h"
 
@@ -94,6 +95,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
                                    shown(want));
     }
     if (same) f.passed(shareSubject(sh.name), "testparm: path, valid users, write list, read only, guest ok, browseable hold");
+    checkAppleParameters(f, sh, *expected, *actual);
 
     std::string vfs = actual->value(sh.name, "vfs objects").value_or("");
     std::replace(vfs.begin(), vfs.end(), ',', ' ');
@@ -102,7 +104,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
         f.failed(shareSubject(sh.name), "vfs module " + module + ": " + modules.error().message());
       } else if (!modules->hasVfs(module)) {
         f.failed(shareSubject(sh.name), "vfs module " + module + " missing: no " + modules->vfsPath(module) +
-                                     (module == "recycle" ? " (Debian package samba-vfs-modules)" : ""));
+                                     " (Debian package samba-vfs-modules)");
       } else {
         f.passed(shareSubject(sh.name), "vfs module " + module + " present");
       }

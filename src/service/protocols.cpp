@@ -7,6 +7,7 @@
 #include "service/firewall_module.h"
 #include "service/started_units.h"
 #include "service/systemctl.h"
+#include "service/discovery_units.h"
 #include "service/units.h"
 #include "store/setting_commands.h"
 
@@ -27,7 +28,7 @@ Status setProtocols(fsSettings& s, const std::vector<std::string>& words) {
     if (auto st = systemctl({want ? "start" : "stop"}, unit); !st) return st;
     if (auto st = noteStarted(unit, want); !st) return st;
   }
-  return ok();
+  return followDiscovery(s, before);
 }
 
 Status applySetting(const fsSettings& s, std::string_view key) {
@@ -37,6 +38,8 @@ Status applySetting(const fsSettings& s, std::string_view key) {
   if (key == "NFS_VERSIONS" && systemd("nfs-server", "is-active")) {
     return systemctl({"restart"}, "nfs-server");
   }
+  // The announcing daemons follow the setting as the file server stands.
+  if (key == "DISCOVERY") return followDiscovery(s, state(s));
   return ok();
 }
 

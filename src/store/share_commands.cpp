@@ -158,6 +158,9 @@ Result<std::string> checkShareValue(const std::string& key, const std::string& t
         if (auto c = nfsClient(word); !c) return fail(c.error());
       }
       return value;
+    case ShareKind::Checked:
+      if (auto st = row->check(value); !st) return fail(st.error());
+      return value;
   }
   return fail("unknown share setting " + quote(typed));
 }
@@ -172,7 +175,7 @@ Status checkServed(const fsSettings& s, const share& sh, const std::string& key,
 }
 
 Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const std::string& value,
-                     const ApplyStep& apply) {
+                     const ApplyStep& apply, const ShareVet& vet) {
   const std::string key = normaliseKey(typed);
   auto stored = checkShareValue(key, typed, value);
   if (!stored) return fail(stored.error());
@@ -180,6 +183,14 @@ Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const s
     if (auto st = needNfsServer("share setting " + typed); !st) return st;
   }
   if (auto st = checkServed(s, sh, key, *stored); !st) return st;
+  if (vet && (key == "READ" || key == "WRITE")) {
+    // Only the list being set is vetted: a principal of the other list does
+    // not hold up an unrelated change.
+    share changed = sh;
+    changed.values.insert_or_assign(key, *stored);
+    changed.values.erase(key == "READ" ? "WRITE" : "READ");
+    if (auto st = vet(s, changed); !st) return st;
+  }
   sh.values.insert_or_assign(key, std::move(*stored));
   if (auto st = writeShare(sh); !st) return st;
   return apply(s);
@@ -188,7 +199,7 @@ Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const s
 }  // namespace
 
 Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
-                   const ApplyStep& apply) {
+                   const ApplyStep& apply, const ShareVet& vet) {
   if (args.empty() || !shareName(args[0])) return fail("invalid share name");
   if (action == "share-add") return addShare(s, args, apply);
 
@@ -200,7 +211,7 @@ Status changeShare(fsSettings& s, std::string_view action, const std::vector<std
     showShare(*sh);
     return ok();
   }
-  if (args.size() == 4 && args[1] == "set") return setShareValue(s, *sh, args[2], args[3], apply);
+  if (args.size() == 4 && args[1] == "set") return setShareValue(s, *sh, args[2], args[3], apply, vet);
   return fail(std::string(kShareUsage));
 }
 
@@ -212,7 +223,12 @@ void listShares(const fsSettings& s) {
     if (sh.value("NFS") == "yes") protocols += protocols.empty() ? "nfs" : "+nfs";
     out += padRight(sh.name, 14) + " " + padRight(sh.value("PATH"), 28) + " " + padRight(protocols, 9) +
            " rw: " + fallback(sh.value("WRITE"), "-") + "  ro: " + fallback(sh.value("READ"), "-") +
-           "  guest: " + fallback(sh.value("GUEST"), findShareSetting("GUEST")->defaultValue) + "\n";
+           "  guest: " + fallback(sh.value("GUEST"), findShareSetting("GUEST")->defaultValue);
+    for (const ShareSetting& row : kShareSettings) {
+      const std::string& value = sh.value(row.key);
+      if (row.listed && !value.empty() && value != "no") out.append("  ").append(row.id).append(": ").append(value);
+    }
+    out += "\n";
   }
   writeOut(out);
 }
