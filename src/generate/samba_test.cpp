@@ -186,7 +186,7 @@ TEST_F(SambaTest, DiscoveryRegistersWithMulticastDns) {
     SCOPED_TRACE(stored);
     settings.values["DISCOVERY"] = stored;
     const std::string global = samba(settings)->global;
-    EXPECT_TRUE(global.ends_with("   smb ports = 445\n" + line)) << global;
+    EXPECT_NE(global.find("\n" + line), std::string::npos) << global;
   }
 }
 

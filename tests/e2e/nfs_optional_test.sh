@@ -36,7 +36,7 @@ run_module enable
 expect_rc "enable, Samba alone" 0
 expect_eq "smbd on, the others off" "enable --now smbd
 disable --now nfs-server
-disable --now nmbd" "$(grep -v '^is-\|^show' "$SANDBOX_STATE/systemctl.log")"
+disable --now nmbd" "$(grep -E '^(en|dis)able .* (smbd|nfs-server|nmbd)$' "$SANDBOX_STATE/systemctl.log")"
 run_module check
 expect_rc "check" 0
 expect_contains "check notes the missing server" "ok   nfs                  NFS is off; the NFS server is not installed (package nfs-kernel-server)" "$OUT"

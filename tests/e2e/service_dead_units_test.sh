@@ -62,7 +62,7 @@ expect_rc "enable failing" 1
 expect_eq "enable's error" $'systemctl enable --now smbd: exit status 1: Failed to enable smbd.service: simulated failure\n' "$ERR"
 rm "$units/smbd.fail-enable"
 mkdir -p "$T/bin"
-printf '#!/bin/sh\n[ "$1" != start ] || exit 1\nexec %q "$@"\n' "$(command -v systemctl)" >"$T/bin/systemctl"
+printf '#!/bin/sh\n[ "$1 $2" != "start smbd" ] || exit 1\nexec %q "$@"\n' "$(command -v systemctl)" >"$T/bin/systemctl"
 chmod +x "$T/bin/systemctl"
 echo timeout >"$units/smbd.failed"
 PATH="$T/bin:$PATH" run_module start
