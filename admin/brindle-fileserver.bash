@@ -47,7 +47,7 @@ _brindle_fileserver() {
   COMPREPLY=()
   if [ "$n" = 0 ]; then
     words="status state settings start stop enable disable restart apply toggles set
-      shares share share-add share-remove setting setting-choices
+      shares share share-add share-remove share-adopt setting setting-choices
       users user-add user-enable user-passwd user-remove groups group-add group-remove group-member
       connections check access dialog help version lists options"
   else

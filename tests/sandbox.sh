@@ -78,10 +78,12 @@ units="$SANDBOX_STATE/units"
 echo "$*" >> "$SANDBOX_STATE/systemctl.log"
 verb=${1:-}
 shift || true
-now=no unit=""
+now=no unit="" skip=no
 for a in "$@"; do
+  [ $skip = no ] || { skip=no; continue; }
   case $a in
     --now) now=yes ;;
+    -p) skip=yes ;;
     --*) ;;
     *) [ -n "$unit" ] || unit=$a ;;
   esac
@@ -93,11 +95,17 @@ fi
 case $verb in
   is-active) [ -e "$units/$unit.active" ] ;;
   is-enabled) [ -e "$units/$unit.enabled" ] ;;
-  start|restart) touch "$units/$unit.active" ;;
+  start|restart) touch "$units/$unit.active"; rm -f "$units/$unit.failed" ;;
   stop) rm -f "$units/$unit.active" ;;
   enable) touch "$units/$unit.enabled"; [ $now = no ] || touch "$units/$unit.active" ;;
   disable) rm -f "$units/$unit.enabled"; [ $now = no ] || rm -f "$units/$unit.active" ;;
   reload) [ -e "$units/$unit.active" ] || { echo "Unit $unit.service is not active." >&2; exit 1; } ;;
+  # A unit whose file $unit.failed exists has failed; the file holds the result.
+  show)
+    if [ -e "$units/$unit.active" ]; then printf 'Result=success\nActiveState=active\nSubState=running\n'
+    elif [ -e "$units/$unit.failed" ]; then printf 'Result=%s\nActiveState=failed\nSubState=failed\n' "$(cat "$units/$unit.failed")"
+    else printf 'Result=success\nActiveState=inactive\nSubState=dead\n'; fi
+    echo "InvocationID=" ;;
   *) echo "fake systemctl: unsupported verb $verb" >&2; exit 1 ;;
 esac
 FAKE

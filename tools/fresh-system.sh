@@ -16,15 +16,18 @@
 # (such as service_samba_test); the default is all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-package_args=() deb=""
+package_args=() deb="" without=""
 case ${1:-} in
-  --without) package_args=("$1" "${2:?--without needs a package name}"); shift 2 ;;
+  --without) without=${2:?--without needs a package name}; package_args=("$1" "$without"); shift 2 ;;
   --deb) deb=$(realpath "${2:?--deb needs a file}"); shift 2 ;;
 esac
 tests=("$@")
 [ ${#tests[@]} -gt 0 ] || mapfile -t tests < <(cd tests/e2e && ls -- *_test.sh | sed 's/\.sh$//')
 tools/setup.sh --package
 tools/build.sh # the test programs (tests/programs) come from build/
+# A package that is only recommended is not in Depends to leave out; it is
+# left out of the test tools instead.
+if [ -n "$without" ] && ! grep -qE "^ +$without,?\$" debian/control; then package_args=(); fi
 if [ -z "$deb" ]; then
   tools/package.sh "${package_args[@]}"
   deb=$(ls "$PWD"/build-deb/brindle-fileserver_*.deb)
@@ -43,6 +46,7 @@ for prog in tests/programs/*.cpp; do
 done
 cp "$deb" "$stage/brindle-test/"
 printf '%s\n' "${tests[@]}" >"$stage/brindle-test/tests.list"
+echo "$without" >"$stage/brindle-test/without"
 cat >"$stage/brindle-test/run.sh" <<'EOF'
 #!/bin/bash
 # Runs inside the fresh system, from /opt/brindle-test.
@@ -58,7 +62,10 @@ if [ "$got" != "brindle-fileserver $version" ]; then
   exit 1
 fi
 echo "fresh-system: installing the tools of the tests"
-apt-get install -y --no-install-recommends tmux smbclient man-db python3 mount wsdd avahi-daemon avahi-utils dbus || exit 1
+# The recommended NFS server too, which the NFS tests need, unless left out.
+tools="tmux smbclient man-db python3 mount wsdd avahi-daemon avahi-utils dbus"
+[ "$(cat without)" = nfs-kernel-server ] || tools="$tools nfs-kernel-server"
+apt-get install -y --no-install-recommends $tools || exit 1
 
 # The tests find the command, its manual page and its completion in the
 # folder of the test programs, as in a build folder.

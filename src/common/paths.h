@@ -9,11 +9,16 @@ inline constexpr const char* kConfigFile = "/etc/brindle/fileserver.conf";
 inline constexpr const char* kShareDir = "/etc/brindle/fileserver.d";
 inline constexpr const char* kLockDir = "/run/brindle";
 inline constexpr const char* kLockFile = "/run/brindle/fileserver.lock";
+// The units the module started (see service/started_units).
+inline constexpr const char* kStartedUnits = "/run/brindle/fileserver-started";
 
 inline constexpr const char* kSmbConf = "/etc/samba/smb.conf";
 inline constexpr const char* kSambaGlobal = "/etc/samba/brindle-global.conf";
 inline constexpr const char* kSambaShares = "/etc/samba/brindle-shares.conf";
 inline constexpr const char* kExports = "/etc/exports.d/brindle.exports";
+// The administrator's export files, read by exportfs beside the module's.
+inline constexpr const char* kExportsFile = "/etc/exports";
+inline constexpr const char* kExportsDir = "/etc/exports.d";
 inline constexpr const char* kNfsConf = "/etc/nfs.conf.d/90-brindle.conf";
 inline constexpr const char* kFirewallRules = "/etc/brindle/firewall.d/fileserver.rules";
 

@@ -22,6 +22,7 @@
 #include "service/check.h"
 #include "service/connections.h"
 #include "service/protocols.h"
+#include "service/share_adopt.h"
 #include "service/reach.h"
 #include "store/protocol_table.h"
 #include "store/setting_commands.h"
@@ -181,6 +182,7 @@ constexpr Action kActions[] = {
      }},
     {"share", When::ReadOnly, changeOrShowShare, shareWhen},
     {"share-add", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-add", r, applyChange); }},
+    {"share-adopt", When::Changing, [](fsSettings& s, const Args& r) { return adoptShare(s, r, applyChange); }},
     {"share-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-remove", r, applyChange); }},
 
     {"start", When::Changing, [](fsSettings& s, const Args&) { return service(s, "start"); }},

@@ -2,6 +2,7 @@
 
 #include "accounts/listings.h"
 #include "common/utf8.h"
+#include "service/unit_health.h"
 #include "service/units.h"
 #include "store/share_commands.h"
 
@@ -36,7 +37,10 @@ std::string settingsText(const fsSettings& s, bool status) {
 std::string statusText(const fsSettings& s) {
   const ServiceState st = state(s);
   std::string out = "File server: " + std::string(stateWord(st.run)) + ", " + std::string(stateWord(st.boot));
-  out += " at boot\n\n" + settingsText(s, true);
+  out += " at boot\n";
+  // Below the host tool's line: every unit that should run and does not.
+  for (const DeadUnit& d : deadUnits(s)) out += "Not running: " + deadUnitText(d) + "\n";
+  out += "\n" + settingsText(s, true);
   out += "\n" + sharesText(s);
   out += "\n" + usersText(s);
   out += "\n" + groupsText();

@@ -22,6 +22,7 @@ Shares:
   shares                    list
   share-add <name> <path> [smb|nfs|both]   new share (folder created when missing)
   share-remove <name>       remove the share (the folder and files stay)
+  share-adopt <name>        take a share of smb.conf into the settings
   share <name> [show]       the settings of a share
   share <name> set <key> <value>:
       write "<user|@group> ..."   read and write access

@@ -4,6 +4,7 @@
 
 #include "common/network.h"
 #include "common/utf8.h"
+#include "generate/access_sources.h"
 #include "generate/discovery.h"
 #include "generate/generated_header.h"
 #include "store/protocol_table.h"
@@ -13,13 +14,7 @@ namespace brindle::fileserver {
 Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>& localNetworks) {
   std::string rules(kGeneratedHeader);
 
-  std::vector<std::string> sources;
-  const std::string access = s.setting("ACCESS");
-  if (access == "local") {
-    sources = localNetworks;
-  } else {
-    sources = splitFields(access);
-  }
+  const std::vector<std::string> sources = accessSources(s, localNetworks);
 
   const bool smb = s.hasProtocol(kSamba.word) && !s.shares.empty();
   const bool discovery = discoveryOn(s);

@@ -5,6 +5,7 @@
 #include "common/lines.h"
 #include "common/quote.h"
 #include "common/utf8.h"
+#include "generate/access_sources.h"
 #include "generate/apple_clients.h"
 #include "generate/generated_header.h"
 #include "store/patterns.h"
@@ -26,7 +27,7 @@ void line(std::string& out, std::string_view name, std::string_view value) {
 
 }  // namespace
 
-Result<SambaTexts> samba(const fsSettings& s) {
+Result<SambaTexts> samba(const fsSettings& s, const std::vector<std::string>& localNetworks) {
   // Samba reads section names without regard to case.
   if (auto st = checkSambaNames(s); !st) return fail(st.error());
   std::string shares(kGeneratedHeader);
@@ -95,6 +96,10 @@ Result<SambaTexts> samba(const fsSettings& s) {
   line(global, "map to guest", guestMapping);
   line(global, "disable netbios", "yes");
   line(global, "smb ports", "445");
+  // Samba holds the access setting itself, with or without a firewall.
+  auto hosts = hostsAllow(accessSources(s, localNetworks));
+  if (!hosts) return fail(hosts.error());
+  if (*hosts) line(global, "hosts allow", **hosts);
   // smbd announces itself (and its Time Machine shares) through avahi.
   line(global, "multicast dns register", s.setting("DISCOVERY") == "yes" ? "yes" : "no");
   if (appleModules) {

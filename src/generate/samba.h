@@ -17,7 +17,8 @@ struct SambaTexts {
   bool apple = false;    // some share loads Apple's extensions (catia, fruit, streams_xattr)
 };
 
-Result<SambaTexts> samba(const fsSettings& s);
+// `localNetworks` are the hosts Samba allows when access is "local".
+Result<SambaTexts> samba(const fsSettings& s, const std::vector<std::string>& localNetworks = {});
 
 // The parameter names of a generated text, in order; comment lines and
 // section headers have none.

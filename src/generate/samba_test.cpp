@@ -19,7 +19,7 @@ std::string globalText(std::string_view name, std::string_view min, std::string_
   return kHeader + "   workgroup = " + std::string(workgroup) + "\n   netbios name = " + std::string(name) +
          "\n   server string = Brindle file server\n   server min protocol = " + std::string(min) +
          "\n   map to guest = " + std::string(guest) + "\n   disable netbios = yes\n   smb ports = 445\n" +
-         "   multicast dns register = yes\n";
+         "   hosts allow = 127.0.0.1 ::1\n" + "   multicast dns register = yes\n";
 }
 
 class SambaTest : public ShareFixture {
@@ -40,7 +40,7 @@ TEST_F(SambaTest, NoSharesGivesHeaderAndFullGlobalText) {
 TEST_F(SambaTest, ParameterNamesOfAGeneratedText) {
   EXPECT_EQ(parameterNames(samba(settings)->global),
             (std::vector<std::string>{"workgroup", "netbios name", "server string", "server min protocol",
-                                      "map to guest", "disable netbios", "smb ports", "multicast dns register"}));
+                                      "map to guest", "disable netbios", "smb ports", "hosts allow", "multicast dns register"}));
   EXPECT_EQ(parameterNames("# Generated = no\n[docs]\n   comment = a = b\n   path = /srv/x\n\n"),
             (std::vector<std::string>{"comment", "path"}));
 }
@@ -54,6 +54,33 @@ TEST_F(SambaTest, GlobalSettings) {
   host = host.substr(0, host.find('.'));
   for (char& c : host) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(samba(settings)->global, globalText(host, "SMB2", "Never"));
+}
+
+TEST_F(SambaTest, HostsAllowFollowsAccess) {
+  struct Case {
+    const char* access;  // nullptr: not stored
+    std::vector<std::string> local;
+    std::string line;  // the hosts allow line, or nothing
+  };
+  const Case cases[] = {
+      {nullptr, {"192.168.1.0/24", "10.2.0.0/16"}, "   hosts allow = 192.168.1.0/24 10.2.0.0/16 127.0.0.1 ::1\n"},
+      {"local", {}, "   hosts allow = 127.0.0.1 ::1\n"},  // no local network: the server alone
+      {"10.1.0.0/16  fd00::/8 10.9.9.9", {"192.168.1.0/24"}, "   hosts allow = 10.1.0.0/16 fd00::/8 10.9.9.9 127.0.0.1 ::1\n"},
+      {"any", {"192.168.1.0/24"}, ""},
+      {"10.1.0.0/16 any", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.access ? c.access : "(default)");
+    settings.values.erase("ACCESS");
+    if (c.access) settings.values["ACCESS"] = c.access;
+    auto texts = samba(settings, c.local);
+    ASSERT_TRUE(texts) << texts.error().message();
+    const size_t at = texts->global.find("   hosts allow = ");
+    EXPECT_EQ(at == std::string::npos ? "" : texts->global.substr(at, texts->global.find('\n', at) + 1 - at), c.line);
+  }
+  // A word that is no network never reaches smb.conf.
+  settings.values["ACCESS"] = "10.1.0.0/16 local";
+  EXPECT_FALSE(samba(settings));
 }
 
 TEST_F(SambaTest, ShareSections) {
@@ -168,7 +195,7 @@ TEST_F(SambaTest, DiscoveryRegistersWithMulticastDns) {
     SCOPED_TRACE(stored);
     settings.values["DISCOVERY"] = stored;
     const std::string global = samba(settings)->global;
-    EXPECT_TRUE(global.ends_with("   smb ports = 445\n" + line)) << global;
+    EXPECT_NE(global.find("\n" + line), std::string::npos) << global;
   }
 }
 
@@ -191,7 +218,7 @@ TEST_F(SambaTest, FirstFailingShareDecides) {
       {"skipped share does not count",
        {{{"SMB", "no"}, {"READ", "@"}}, {{"PATH", "/var/lib/x"}}},
        "refusing to share a system directory: /var/lib/x"},
-  }, samba);
+  }, [](const fsSettings& s) { return samba(s); });
 }
 
 }  // namespace

@@ -26,19 +26,14 @@ constexpr std::string_view kBackupSuffix = ".brindle-fileserver.bak";
 bool isHeader(std::string_view line) { return trimSpace(line).starts_with('['); }
 bool isGlobalHeader(std::string_view line) { return isSameSambaName(trimSpace(line), "[global]"); }
 
-// The value of an include line, or nothing when the line is none. Samba
-// takes only a line that begins with "#" or ";" as a comment: a "#" after the
-// value belongs to the file name.
+}  // namespace
+
 std::optional<std::string> includeValue(std::string_view line) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos || !isSameSambaName(trimSpace(line.substr(0, eq)), "include")) return std::nullopt;
   return trimSpace(line.substr(eq + 1));
 }
 
-// For every line, whether Samba joins the next line to it: a line that ends
-// in a backslash once the white space Samba trims is gone, unless it is a
-// comment line of its own. A joined line is part of the value before it,
-// never an include line.
 std::vector<bool> joinsNext(const std::vector<std::string_view>& lines) {
   std::vector<bool> joins(lines.size());
   bool joined = false;
@@ -51,6 +46,8 @@ std::vector<bool> joinsNext(const std::vector<std::string_view>& lines) {
   }
   return joins;
 }
+
+namespace {
 
 bool isValidIncludePath(std::string_view path) {
   return path.starts_with('/') && path.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;

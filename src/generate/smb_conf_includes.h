@@ -2,11 +2,24 @@
 #pragma once
 
 #include <string>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 
 namespace brindle::fileserver {
+
+// The value of an include line, or nothing when the line is none. Samba
+// takes only a line that begins with "#" or ";" as a comment: a "#" after the
+// value belongs to the file name.
+std::optional<std::string> includeValue(std::string_view line);
+
+// For every line, whether Samba joins the next line to it: a line that ends
+// in a backslash once the white space Samba trims is gone, unless it is a
+// comment line of its own. A joined line is part of the value before it,
+// never an include line.
+std::vector<bool> joinsNext(const std::vector<std::string_view>& lines);
 
 // The text with both include lines present; `content` itself when nothing is missing.
 std::string withIncludes(std::string_view content, std::string_view global, std::string_view shares);

@@ -6,11 +6,12 @@
 #include <cstdlib>
 
 #include "common/files.h"
-#include "common/local_networks.h"
+#include "common/nfs_server.h"
 #include "common/output.h"
 #include "common/paths.h"
 #include "common/process.h"
 #include "common/quote.h"
+#include "generate/access_sources.h"
 #include "common/utf8.h"
 #include "generate/acls.h"
 #include "generate/apple_clients.h"
@@ -18,8 +19,11 @@
 #include "generate/smb_conf_includes.h"
 #include "generate/nfs.h"
 #include "generate/samba.h"
+#include "service/firewall_module.h"
 #include "service/discovery_units.h"
 #include "service/samba_modules.h"
+#include "service/started_units.h"
+#include "service/systemctl.h"
 #include "service/units.h"
 #include "store/protocol_table.h"
 
@@ -27,21 +31,11 @@ namespace brindle::fileserver {
 
 namespace {
 
-// The product's firewall module under BRINDLE_LIB (unset or empty: the
-// default library directory).
-std::string firewallModulePath() {
-  const char* lib = std::getenv("BRINDLE_LIB");
-  const std::string dir = lib != nullptr && *lib != '\0' ? lib : paths::kDefaultLibDir;
-  return joinPath(dir, paths::kFirewallModule);
-}
-
 // Hands the rules file to the firewall module when it is installed. Its
 // failure is only reported on standard error: the shares still work.
 void runFirewallModule() {
-  const std::string module = firewallModulePath();
-  struct stat st;
-  if (::stat(module.c_str(), &st) != 0 || (st.st_mode & 0111) == 0) return;
-  if (auto s = fsCommand(module, {"apply-modules"}); !s) {
+  if (!hasFirewallModule()) return;
+  if (auto s = fsCommand(firewallModulePath(), {"apply-modules"}); !s) {
     std::fflush(stdout);
     writeErr(s.error().message() + "\n");
   }
@@ -50,24 +44,20 @@ void runFirewallModule() {
 // smbcontrol first; when it fails, systemctl's reload decides alone.
 Status reloadSamba() {
   if (fsCommand("smbcontrol", {std::string(kSamba.unit), "reload-config"})) return ok();
-  return fsCommand("systemctl", {"reload", std::string(kSamba.unit)});
+  return systemctl({"reload"}, std::string(kSamba.unit));
 }
 
 }  // namespace
 
 Status writeServiceFiles(const fsSettings& s) {
   // Every text is generated before the first file is touched.
-  auto smb = samba(s);
+  auto local = accessLocalNetworks(s);
+  if (!local) return fail(local.error());
+  auto smb = samba(s, *local);
   if (!smb) return fail(smb.error());
   auto exports = nfs(s);
   if (!exports) return fail(exports.error());
-  std::vector<std::string> local;
-  if (s.setting("ACCESS") == "local") {
-    auto networks = getLocalNetworks();
-    if (!networks) return fail(networks.error());
-    local = std::move(*networks);
-  }
-  auto rules = firewall(s, local);
+  auto rules = firewall(s, *local);
   if (!rules) return fail(rules.error());
   // testparm accepts a share whose module is missing; smbd then refuses it.
   if (smb->recycle && s.hasProtocol(kSamba.word)) {
@@ -88,6 +78,10 @@ Status writeServiceFiles(const fsSettings& s) {
 }
 
 Status apply(const fsSettings& s, AclPass pass) {
+  // NFS switched on in the settings cannot be served without the server.
+  if (s.hasProtocol("nfs")) {
+    if (auto st = needNfsServer("NFS (set protocols)"); !st) return st;
+  }
   if (auto st = writeServiceFiles(s); !st) return st;
   if (auto st = fsCommand("testparm", {"-s", paths::kSmbConf}); !st) return st;
   if (auto st = applyACLs(s, pass); !st) return st;
@@ -109,6 +103,7 @@ Status service(const fsSettings& s, std::string_view action) {
     // hand-made changes included.
     const bool repair = action == "restart" || action == "apply";
     if (auto st = apply(s, repair ? AclPass::all : AclPass::changed); !st) return st;
+    if (action == "apply") warnUnfilteredPorts(s);
   }
 
   const std::vector<std::string> wanted = units(s);
@@ -118,13 +113,23 @@ Status service(const fsSettings& s, std::string_view action) {
   all.insert(all.end(), kCompanionUnits.begin(), kCompanionUnits.end());
   for (const std::string& unit : all) {
     const bool want = std::find(wanted.begin(), wanted.end(), unit) != wanted.end();
+    // No --quiet: on failure systemctl's own words are the only reason given.
+    Status done = ok();
+    bool started = false;
     if (action == "enable") {
-      errors.add(fsCommand("systemctl", {want ? "enable" : "disable", "--now", "--quiet", unit}));
+      done = systemctl({want ? "enable" : "disable", "--now"}, unit);
+      started = want;
     } else if (action == "disable") {
-      errors.add(fsCommand("systemctl", {"disable", "--now", "--quiet", unit}));
+      done = systemctl({"disable", "--now"}, unit);
     } else if (want && action != "apply") {
-      errors.add(fsCommand("systemctl", {std::string(action), unit}));
+      done = systemctl({std::string(action)}, unit);
+      started = action != "stop";
+    } else {
+      continue;
     }
+    errors.add(done);
+    // A unit this module started and that is not active later has died.
+    if (done) errors.add(noteStarted(unit, started));
   }
   discoveryAction(s, action, errors);
   if ((action == "start" || action == "enable") && s.hasProtocol(kNfs.word)) {

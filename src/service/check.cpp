@@ -3,6 +3,8 @@
 #include "service/check_areas.h"
 #include "service/check_clients.h"
 
+#include "common/nfs_server.h"
+
 namespace brindle::fileserver {
 
 Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>& args) {
@@ -13,11 +15,17 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   }
   Findings f;
   AccountLookup accounts;
+  checkServices(f, s);
   checkSamba(f, s);
   checkFolders(f, s, deep, accounts);
   checkReach(f, s, accounts);
   checkRights(f, s, accounts);
-  checkNfs(f, s);
+  if (hasNfsServer()) {
+    checkNfs(f, s);
+  } else {
+    checkNfsServerMissing(f, s);
+  }
+  checkOtherPaths(f, s);
   checkAccounts(f, s, accounts);
   checkConflicts(f, s, accounts);
   checkFirewall(f, s);

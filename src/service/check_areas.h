@@ -14,6 +14,10 @@ void checkNfs(Findings& f, const fsSettings& s);
 void checkAccounts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkFirewall(Findings& f, const fsSettings& s);
+void checkServices(Findings& f, const fsSettings& s);
+void checkOtherPaths(Findings& f, const fsSettings& s);
+// Without the NFS server, in place of checkNfs.
+void checkNfsServerMissing(Findings& f, const fsSettings& s);
 void checkRights(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkReach(Findings& f, const fsSettings& s, AccountLookup& accounts);
 

@@ -4,6 +4,7 @@
 #include "common/local_networks.h"
 #include "common/paths.h"
 #include "generate/firewall.h"
+#include "service/firewall_module.h"
 
 namespace brindle::fileserver {
 
@@ -23,6 +24,7 @@ void checkFirewall(Findings& f, const fsSettings& s) {
     return;
   }
   checkFileContent(f, paths::kFirewallRules, *rules);
+  if (auto warning = unfilteredPorts(s)) f.warned("firewall", *warning);
 }
 
 }  // namespace brindle::fileserver

@@ -9,6 +9,7 @@
 #include "common/lines.h"
 #include "common/paths.h"
 #include "common/utf8.h"
+#include "generate/access_sources.h"
 #include "generate/samba.h"
 #include "generate/smb_conf_includes.h"
 #include "service/check_clients.h"
@@ -29,7 +30,12 @@ constexpr const char* kShareParameters[] = {"path", "valid users", "write list",
 }  // namespace
 
 void checkSamba(Findings& f, const fsSettings& s) {
-  auto texts = samba(s);
+  auto local = accessLocalNetworks(s);
+  if (!local) {
+    f.failed("samba", "local networks: " + local.error().message());
+    return;
+  }
+  auto texts = samba(s, *local);
   if (!texts) {
     f.failed("samba", "the settings do not generate: " + texts.error().message());
     return;

@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/process.h"
 #include "generate/discovery.h"
+#include "service/systemctl.h"
 
 namespace brindle::fileserver {
 
@@ -55,7 +56,8 @@ void discoveryAction(const fsSettings& s, std::string_view action, ErrorList& er
   for (const DiscoveryService& d : kDiscoveryServices) {
     if (!isInstalled(d)) continue;
     const std::vector<std::string> args = discoveryCommand(action, want, d.unit);
-    if (!args.empty()) errors.add(fsCommand("systemctl", args));
+    // Named with the command and the unit, as every systemctl failure.
+    if (!args.empty()) errors.add(systemctl({args.begin(), args.end() - 1}, args.back()));
   }
 }
 

@@ -1,5 +1,8 @@
 #include "store/setting_commands.h"
 
+#include <algorithm>
+
+#include "common/nfs_server.h"
 #include "common/paths.h"
 #include "common/quote.h"
 #include "common/utf8.h"
@@ -27,6 +30,9 @@ Status changeSetting(fsSettings& s, const std::vector<std::string>& args, const 
   const std::string key = normaliseKey(args[0]);
   auto stored = checkSetting(key, args[1], args[0]);
   if (!stored) return fail(stored.error());
+  if (key == "NFS_VERSIONS") {
+    if (auto st = needNfsServer("setting nfs-versions"); !st) return st;
+  }
 
   s.values.insert_or_assign(key, std::move(*stored));
   if (auto st = writeFields(paths::kConfigFile, fsKeys, s.values); !st) return st;
@@ -37,6 +43,7 @@ Status checkProtocols(const std::vector<std::string>& words) {
   for (const std::string& w : words) {
     if (findProtocol(w) == nullptr) return fail("unknown protocol " + quote(w));
   }
+  if (std::find(words.begin(), words.end(), "nfs") != words.end()) return needNfsServer("NFS");
   return ok();
 }
 

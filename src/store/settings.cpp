@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "common/files.h"
+#include "common/nfs_server.h"
 #include "common/paths.h"
 #include "common/quote.h"
 #include "common/utf8.h"
@@ -80,6 +81,11 @@ Result<fsSettings> loadFSFrom(const std::string& configFile, const std::string& 
 
   for (std::string& word : splitFields(s.setting("PROTOCOLS"))) {
     if (findProtocol(word) != nullptr) s.protocols.push_back(std::move(word));
+  }
+  // Unstored, the protocols are both, or Samba alone on a server without the
+  // (optional) NFS server.
+  if (s.values.find("PROTOCOLS") == s.values.end() || s.values.at("PROTOCOLS").empty()) {
+    if (!hasNfsServer()) std::erase(s.protocols, "nfs");
   }
 
   for (const std::string& file : listShareFiles(shareDir)) {

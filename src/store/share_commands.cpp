@@ -12,6 +12,7 @@
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "common/local_networks.h"
+#include "common/nfs_server.h"
 #include "store/nfs_client.h"
 #include "store/patterns.h"
 #include "store/samba_syntax.h"
@@ -68,8 +69,13 @@ Status addShare(fsSettings& s, const std::vector<std::string>& args, const Apply
   if (auto st = checkShareNameFree(s, args[0]); !st) return st;
   const std::string path = cleanPath(args[1]);
   if (auto st = checkSharePath(path); !st) return st;
-  const std::string protocol = args.size() == 3 ? args[2] : "both";
+  // Without the optional NFS server a share is served over Samba alone
+  // unless NFS is asked for.
+  const std::string protocol = args.size() == 3 ? args[2] : hasNfsServer() ? "both" : "smb";
   if (protocol != "smb" && protocol != "nfs" && protocol != "both") return fail("protocol must be smb, nfs or both");
+  if (protocol != "smb") {
+    if (auto st = needNfsServer("a share over NFS"); !st) return st;
+  }
 
   share sh{args[0], {{"PATH", path}}};
   for (const ShareSetting& row : kShareSettings) {
@@ -102,7 +108,8 @@ Status removeShare(fsSettings& s, const std::string& name, const ApplyStep& appl
   return apply(s);
 }
 
-// Principals must name existing users and groups; stored one space apart.
+}  // namespace
+
 // A word of digits is refused before the lookup: getent would answer for the
 // uid or gid, and setfacl would grant that id while Samba looks for a name.
 Result<std::string> checkPrincipals(const std::string& value) {
@@ -116,6 +123,8 @@ Result<std::string> checkPrincipals(const std::string& value) {
   }
   return joinWords(words, " ");
 }
+
+namespace {
 
 // The stored form of a share value, or an error; `typed` is the key as given.
 Result<std::string> checkShareValue(const std::string& key, const std::string& typed, const std::string& value) {
@@ -160,6 +169,9 @@ Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const s
   const std::string key = normaliseKey(typed);
   auto stored = checkShareValue(key, typed, value);
   if (!stored) return fail(stored.error());
+  if ((key == "NFS" && *stored == "yes") || key == "NFS_CLIENTS" || key == "NFS_SQUASH") {
+    if (auto st = needNfsServer("share setting " + typed); !st) return st;
+  }
   if (auto st = checkServed(s, sh, key, *stored); !st) return st;
   if (vet && (key == "READ" || key == "WRITE")) {
     // Only the list being set is vetted: a principal of the other list does

@@ -24,5 +24,7 @@ bool isShowShare(const std::vector<std::string>& args);
 Result<std::string> shareText(const fsSettings& s, const std::string& name);
 // The shares table, one row per share under a header.
 std::string sharesText(const fsSettings& s);
+// Principals must name existing users and groups; returns them one space apart.
+Result<std::string> checkPrincipals(const std::string& value);
 
 }  // namespace brindle::fileserver

@@ -118,7 +118,7 @@ while IFS='|' read -r words want; do
   eval "set -- $words"
   expect_eq "completion of: $words" "$want" "$(completions "$@")"
 done <<'EOF'
-sh|share share-add share-remove shares
+sh|share share-add share-adopt share-remove shares
 share ''|docs
 share-remove d|docs
 share docs ''|set show

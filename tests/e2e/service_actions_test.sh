@@ -63,9 +63,9 @@ reset "smb"
 run_module enable
 expect_rc "enable with smb" 0
 expect_eq "enable with smb: smbd on, the others off" "is-active --quiet smbd
-enable --now --quiet smbd
-disable --now --quiet nfs-server
-disable --now --quiet nmbd
+enable --now smbd
+disable --now nfs-server
+disable --now nmbd
 enable --now --quiet wsdd
 enable --now --quiet avahi-daemon" "$(calls)"
 expect_eq "enable with smb runs no exportfs" "" "$(exportfs_calls)"
@@ -76,12 +76,12 @@ reset "smb nfs" smbd nfs-server
 touch "$units/smbd.fail-disable" "$units/nfs-server.fail-disable"
 run_module disable
 expect_rc "disable with two failures" 1
-expect_eq "disable joins both failures in order" "systemctl: exit status 1: Failed to disable smbd.service: simulated failure
-systemctl: exit status 1: Failed to disable nfs-server.service: simulated failure
+expect_eq "disable joins both failures in order" "systemctl disable --now smbd: exit status 1: Failed to disable smbd.service: simulated failure
+systemctl disable --now nfs-server: exit status 1: Failed to disable nfs-server.service: simulated failure
 " "$ERR"
-expect_eq "disable still handles nmbd" "disable --now --quiet smbd
-disable --now --quiet nfs-server
-disable --now --quiet nmbd
+expect_eq "disable still handles nmbd" "disable --now smbd
+disable --now nfs-server
+disable --now nmbd
 disable --now --quiet wsdd
 disable --now --quiet avahi-daemon" "$(calls)"
 
@@ -92,9 +92,9 @@ for action in start stop restart apply; do
 done
 expect_eq "no protocol: start, stop, restart and apply run no systemctl" "" "$(calls)"
 run_module disable
-expect_eq "no protocol: disable switches off all three" "disable --now --quiet smbd
-disable --now --quiet nfs-server
-disable --now --quiet nmbd
+expect_eq "no protocol: disable switches off all three" "disable --now smbd
+disable --now nfs-server
+disable --now nmbd
 disable --now --quiet wsdd
 disable --now --quiet avahi-daemon" "$(calls)"
 
@@ -141,7 +141,7 @@ printf '/srv bogus.invalid(rw,nonsense)\n' >/etc/exports.d/zz-broken.exports
 run_module apply
 rm /etc/exports.d/zz-broken.exports
 expect_rc "both reloads failing" 1
-expect_eq "only the fallback's error, Samba first, then exportfs" "systemctl: exit status 1: Failed to reload smbd.service: simulated failure" \
+expect_eq "only the fallback's error, Samba first, then exportfs" "systemctl reload smbd: exit status 1: Failed to reload smbd.service: simulated failure" \
   "$(head -n 1 <<<"$ERR")"
 expect_contains "exportfs error on the second line" "exportfs: exit status 1: " "$(sed -n 2p <<<"$ERR")"
 expect_not_contains "smbcontrol's error is dropped" "smbcontrol" "$ERR"
@@ -162,13 +162,16 @@ expect_eq "library path is joined and cleaned" "apply-modules" "$(cat "$fwlog")"
 BRINDLE_LIB="" run_module apply
 expect_rc "empty BRINDLE_LIB means the default library, absent here" 0
 expect_eq "no module under the default library: skipped silently" "apply-modules" "$(cat "$fwlog")"
-expect_eq "skipped silently" "" "$ERR"
+# Access is limited ("local") and no module filters the ports: one warning.
+expect_eq "skipped with a warning" "warning: no firewall module (/usr/lib/brindle/modules/firewall/module): the ports are not filtered; only Samba's hosts allow and each share's NFS clients hold access local
+" "$ERR"
 chmod 0644 "$BRINDLE_LIB/modules/firewall/module"
 run_module apply
 chmod 0755 "$BRINDLE_LIB/modules/firewall/module"
 expect_rc "module without execute bit" 0
 expect_eq "module without execute bit is skipped" "apply-modules" "$(cat "$fwlog")"
-expect_eq "module without execute bit: no word" "" "$ERR"
+expect_eq "module without execute bit: the warning" "warning: no firewall module ($BRINDLE_LIB/modules/firewall/module): the ports are not filtered; only Samba's hosts allow and each share's NFS clients hold access local
+" "$ERR"
 
 # --- testparm failing: files written, nothing reloaded -------------------
 reset "smb nfs" smbd nfs-server
@@ -220,9 +223,9 @@ expect_eq "enabled services are disabled and stopped" "is-active --quiet smbd
 is-enabled --quiet smbd
 is-active --quiet nfs-server
 is-enabled --quiet nfs-server
-disable --now --quiet smbd
-disable --now --quiet nfs-server
-disable --now --quiet nmbd
+disable --now smbd
+disable --now nfs-server
+disable --now nmbd
 disable --now --quiet wsdd
 disable --now --quiet avahi-daemon" "$(calls)"
 
@@ -242,9 +245,9 @@ expect_eq "unknown protocol asks nothing" "" "$(calls)"
 reset "nfs" --enabled nfs-server
 run_module enable
 expect_eq "enable without smb: the discovery daemons off" "is-active --quiet nfs-server
-disable --now --quiet smbd
-enable --now --quiet nfs-server
-disable --now --quiet nmbd
+disable --now smbd
+enable --now nfs-server
+disable --now nmbd
 disable --now --quiet wsdd
 disable --now --quiet avahi-daemon" "$(calls)"
 exportfs_calls >/dev/null
@@ -296,9 +299,9 @@ expect_rc "enable without wsdd" 0
 expect_eq "one warning naming wsdd" "warning: wsdd is not installed: Windows clients do not find the server (install the wsdd package, or set discovery no)
 " "$ERR"
 expect_eq "wsdd left alone" "is-active --quiet smbd
-enable --now --quiet smbd
-disable --now --quiet nfs-server
-disable --now --quiet nmbd
+enable --now smbd
+disable --now nfs-server
+disable --now nmbd
 enable --now --quiet avahi-daemon" "$(calls)"
 run_module check
 expect_contains "check names the missing package" "warn discovery wsdd       package wsdd not installed: Windows clients do not find the server" "$OUT"

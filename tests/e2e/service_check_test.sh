@@ -3,6 +3,9 @@
 # gives its fail or warn line; check itself changes nothing.
 source "$(dirname "$0")/lib.sh"
 
+# Debian's [homes], [printers] and [print$] are shares outside the settings,
+# which check warns of; this server keeps Debian's [global] section alone.
+sed '/^\[homes\]/,$d' /usr/share/samba/smb.conf >/etc/samba/smb.conf
 mkdir -p /etc/brindle
 printf '# Managed by brindle-fileserver\nPROTOCOLS="smb nfs"\n' >/etc/brindle/fileserver.conf
 touch "$SANDBOX_STATE/units/nfs-server.active"

@@ -76,9 +76,9 @@ expect_rc "timemachine yes" 0
 run_module enable
 expect_rc "enable" 0
 expect_eq "enable: the discovery daemons with Samba" "is-active --quiet smbd
-enable --now --quiet smbd
-disable --now --quiet nfs-server
-disable --now --quiet nmbd
+enable --now smbd
+disable --now nfs-server
+disable --now nmbd
 enable --now --quiet wsdd
 enable --now --quiet avahi-daemon" "$(cat "$log")"
 expect_contains "the firewall opens WS-Discovery" $'allow\tudp\t3702\tany\tany\tdiscovery' "$(cat /etc/brindle/firewall.d/fileserver.rules)"
