@@ -11,6 +11,7 @@
 #include "common/utf8.h"
 #include "generate/samba.h"
 #include "generate/smb_conf_includes.h"
+#include "service/check_samba_access.h"
 #include "service/samba_modules.h"
 #include "service/samba_view.h"
 
@@ -32,8 +33,6 @@ std::string shown(const std::optional<std::string>& v) { return v ? "\"" + *v + 
 
 
 // --- Samba --------------------------------------------------------------
-
-constexpr const char* kShareParameters[] = {"path", "valid users", "write list", "read only", "guest ok", "browseable"};
 
 }  // namespace
 
@@ -78,16 +77,9 @@ void checkSamba(Findings& f, const fsSettings& s) {
       f.failed(shareSubject(sh.name), "Samba does not see the share (testparm)");
       continue;
     }
-    bool same = true;
-    for (const char* key : kShareParameters) {
-      const auto want = expected->value(sh.name, key);
-      const auto have = actual->value(sh.name, key);
-      if (want == have) continue;
-      same = false;
-      f.failed(shareSubject(sh.name), std::string("testparm: ") + key + " is " + shown(have) + ", the settings give " +
-                                   shown(want));
+    if (compareAccessParameters(f, sh.name, *expected, *actual)) {
+      f.passed(shareSubject(sh.name), "testparm: every access parameter as the settings give");
     }
-    if (same) f.passed(shareSubject(sh.name), "testparm: path, valid users, write list, read only, guest ok, browseable hold");
 
     std::string vfs = actual->value(sh.name, "vfs objects").value_or("");
     std::replace(vfs.begin(), vfs.end(), ',', ' ');
@@ -102,6 +94,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
       }
     }
   }
+  checkSambaSurroundings(f, s, *actual);
 }
 
 }  // namespace brindle::fileserver
