@@ -6,6 +6,7 @@
 
 #include "accounts/listings.h"
 #include "accounts/lookup.h"
+#include "accounts/samba_accounts.h"
 #include "common/files.h"
 #include "common/output.h"
 #include "common/paths.h"
@@ -84,7 +85,9 @@ SambaRight explainSamba(const share& sh, const SambaView& view, const Identity& 
 
   Identity who = user;
   const std::vector<std::string> smbUsers = smbAccounts();
-  if (!std::binary_search(smbUsers.begin(), smbUsers.end(), user.user.name)) {
+  // Samba's account names ignore letter case.
+  if (std::none_of(smbUsers.begin(), smbUsers.end(),
+                   [&](const std::string& a) { return asciiLower(a) == asciiLower(user.user.name); })) {
     const std::string mapping = view.value("global", "map to guest").value_or("");
     if (asciiLower(mapping) != "bad user") {
       out.reason("samba: " + user.user.name + " has no Samba account, so cannot log in (map to guest = " + mapping +
@@ -235,6 +238,15 @@ Status explainAccess(const fsSettings& s, const std::vector<std::string>& args) 
   if (!view) return fail(view.error());
 
   Explanation out;
+  // An account Samba does not let in as itself has no right over SMB,
+  // whatever the lists and the disk would give it.
+  if (sh->value("SMB") == "yes") {
+    if (auto refused = sambaLoginRefusal(user->name)) {
+      out.reason("samba: " + *refused + ": no login as " + user->name);
+      out.print("no access");
+      return ok();
+    }
+  }
   const Identity who{*user, accounts.groupIds(*user)};
   const SambaRight samba = explainSamba(*sh, *view, who, accounts, out);
   DiskRight disk;

@@ -16,6 +16,7 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   checkFolders(f, s, deep, accounts);
   checkNfs(f, s);
   checkAccounts(f, s, accounts);
+  checkSambaAccounts(f, s);
   checkConflicts(f, s, accounts);
   checkFirewall(f, s);
   return f;

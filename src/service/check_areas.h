@@ -12,6 +12,7 @@ void checkSamba(Findings& f, const fsSettings& s);
 void checkFolders(Findings& f, const fsSettings& s, bool deep, AccountLookup& accounts);
 void checkNfs(Findings& f, const fsSettings& s);
 void checkAccounts(Findings& f, const fsSettings& s, AccountLookup& accounts);
+void checkSambaAccounts(Findings& f, const fsSettings& s);
 void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkFirewall(Findings& f, const fsSettings& s);
 
