@@ -14,7 +14,10 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   AccountLookup accounts;
   checkSamba(f, s);
   checkFolders(f, s, deep, accounts);
+  checkFolderOwners(f, s, accounts);
+  checkOwnersBelow(f, s, deep, accounts);
   checkNfs(f, s);
+  checkNfsTruth(f, s);
   checkAccounts(f, s, accounts);
   checkSambaAccounts(f, s);
   checkConflicts(f, s, accounts);

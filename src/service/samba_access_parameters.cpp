@@ -1,6 +1,5 @@
 #include "service/samba_access_parameters.h"
 
-#include <algorithm>
 #include <array>
 
 namespace brindle::fileserver {
@@ -56,11 +55,5 @@ constexpr std::array kAccessParameters{
 }  // namespace
 
 std::span<const AccessParameter> accessParameters() { return kAccessParameters; }
-
-bool isAccessParameter(std::string_view name) {
-  return name.find(':') != std::string_view::npos ||
-         std::any_of(kAccessParameters.begin(), kAccessParameters.end(),
-                     [&](const AccessParameter& p) { return p.name == name; });
-}
 
 }  // namespace brindle::fileserver

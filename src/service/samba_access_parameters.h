@@ -1,6 +1,7 @@
 // The Samba parameters that decide who reaches a share's data and as whom:
 // `check` compares each of them, as testparm reads them for the share, with
-// what the generated configuration gives.
+// what the generated configuration gives, and with them every option of a
+// VFS module ("module:option").
 #pragma once
 
 #include <span>
@@ -14,9 +15,5 @@ struct AccessParameter {
 };
 
 std::span<const AccessParameter> accessParameters();
-
-// Whether `check` compares the parameter: one of the table, or an option of
-// a VFS module ("module:option").
-bool isAccessParameter(std::string_view name);
 
 }  // namespace brindle::fileserver

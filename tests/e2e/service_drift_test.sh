@@ -37,6 +37,9 @@ smb_global() { sed -i "\#^ *include = /etc/samba/brindle-global.conf#a $1" /etc/
 # appends, @GLOBAL@ for the line smb_global adds.
 global_line=$(($(grep -n 'include = /etc/samba/brindle-global.conf' /etc/samba/smb.conf | cut -d: -f1) + 1))
 end_line=$(($(wc -l </etc/samba/smb.conf) + 1))
+# @EXPORTS@: the line appended to /etc/exports.
+cp /etc/exports "$T/exports"
+exports_line=$(($(wc -l </etc/exports) + 1))
 smb_restore() { cp "$T/smb.conf" /etc/samba/smb.conf; }
 mkdir -p /var/lib/samba/usershares && chmod 1770 /var/lib/samba/usershares
 
@@ -46,6 +49,7 @@ while IFS='|' read -r name drift want rc undo; do
   [ -n "$name" ] || continue
   want=${want//@END@/$end_line}
   want=${want//@GLOBAL@/$global_line}
+  want=${want//@EXPORTS@/$exports_line}
   eval "$drift"
   run_module check --deep
   if grep -qxF -- "$want" <<<"$OUT"; then
@@ -90,6 +94,52 @@ generated share text edited|sed -i 's/write list = ann/write list = ann carl/' /
 Samba account disabled|smbpasswd -d bob >/dev/null|fail user bob             the Samba account bob is disabled: bob cannot log in|1|smbpasswd -e bob >/dev/null
 Samba password expired|net sam set pwdmustchangenow ann yes >/dev/null 2>&1|warn user ann             the Samba password of ann has expired: no login until it is changed (brindle fileserver user-passwd ann)|0|set_password ann
 system users differing in case|useradd -M Ann|fail user Ann             system users Ann and ann are one account to Samba, which ignores letter case in account names: a login as any of them works as ann|1|userdel Ann
+folder owner changed|chown bob /srv/docs|fail share docs           folder /srv/docs is owned by bob, share-add makes it root's: the owner has rights outside the settings|1|chown root /srv/docs
+folder group changed|chgrp carl /srv/docs|fail share docs           folder /srv/docs has the owning group carl, share-add gives it root: the group's members have rights outside the settings|1|chgrp root /srv/docs
+setgid bit removed|chmod g-s /srv/docs|fail share docs           folder /srv/docs has mode 0770 without the setgid bit of share-add's 2770: new entries take their creator's group|1|chmod g+s /srv/docs
+sticky bit set|chmod +t /srv/data|fail share data           folder /srv/data has mode 3770 with the sticky bit, unlike share-add's 2770: writers cannot remove others' entries|1|chmod -t /srv/data
+stale export in /etc/exports|echo '/srv/docs *(rw,no_root_squash,insecure)' >>/etc/exports|fail share docs           /etc/exports line @EXPORTS@ exports the same folder /srv/docs to * (rw,no_root_squash,insecure), outside the settings|1|cp "$T/exports" /etc/exports
+export in another exports.d file|echo '/srv/data 10.9.9.9(rw)' >/etc/exports.d/extra.exports|fail share data           /etc/exports.d/extra.exports line 1 exports the same folder /srv/data to 10.9.9.9 (rw), outside the settings|1|rm /etc/exports.d/extra.exports
+live export added|exportfs -o rw 10.1.1.1:/srv/data 2>/dev/null|fail share data           exportfs -s exports the same folder /srv/data to 10.1.1.1 (sync,wdelay,hide,no_subtree_check,sec=sys,rw,root_squash,no_all_squash), outside the settings|1|exportfs -u 10.1.1.1:/srv/data
+live export of the folder around a share|exportfs -o ro 10.1.1.1:/srv 2>/dev/null|fail share docs           exportfs -s exports the folder /srv around it to 10.1.1.1 (sync,wdelay,hide,no_subtree_check,sec=sys,ro,root_squash,no_all_squash), outside the settings|1|exportfs -u 10.1.1.1:/srv
+live export of a folder inside a share|exportfs -o rw 10.1.1.1:/srv/docs/sub 2>/dev/null|fail share docs           exportfs -s exports the folder /srv/docs/sub inside it to 10.1.1.1 (sync,wdelay,hide,no_subtree_check,sec=sys,rw,root_squash,no_all_squash), outside the settings|1|exportfs -u 10.1.1.1:/srv/docs/sub
+NFSv3 switched on in nfs.conf.d|printf '[nfsd]\nvers3=y\n' >/etc/nfs.conf.d/95-other.conf|fail nfs                  nfsconf: [nfsd] vers3 is "y", the settings give "n" (nfs.conf and nfs.conf.d read together)|1|rm /etc/nfs.conf.d/95-other.conf
+mountd port moved in nfs.conf|sed -i 's/^\[mountd\]$/&\nport=4000/' /etc/nfs.conf; printf '[mountd]\nport=4000\n' >/etc/nfs.conf.d/99-last.conf|fail nfs                  nfsconf: [mountd] port is "4000", the settings give "20048" (nfs.conf and nfs.conf.d read together)|1|rm /etc/nfs.conf.d/99-last.conf; sed -i '/^port=4000$/d' /etc/nfs.conf
+subfolder owned by another user|chown carl /srv/docs/sub|fail share docs           1 entry below is owned by a user whose owner rights exceed the settings: /srv/docs/sub (carl: rwx, the settings give ---)|1|chown root /srv/docs/sub
+file of a reader owned by them|echo x >/srv/docs/sub/f; chown bob /srv/docs/sub/f|fail share docs           1 entry below is owned by a user whose owner rights exceed the settings: /srv/docs/sub/f (bob: rw-, the settings give r--)|1|rm /srv/docs/sub/f
 TABLE
+
+# Clean configurations of other shapes stay all ok: NFSv3, SMB3, no recycle
+# bin, a guest share exported to several clients with everybody squashed, a
+# path with a space, a group writer, a nested share, a hidden share.
+groupadd share-team
+usermod -aG share-team carl
+while IFS='|' read -r what; do
+  [ -n "$what" ] || continue
+  eval "run_module $what"
+  expect_rc "shape: $what" 0
+done <<'SHAPES'
+setting nfs-versions 3,4
+setting smb-min SMB3
+setting recycle no
+share-add pub '/srv/pub lic' both
+share pub set guest read
+share pub set nfs-clients '*.lan 10.2.0.0/16:rw'
+share pub set nfs-squash all
+share-add inner /srv/docs/inner smb
+share inner set write @share-team
+share inner set recycle yes
+share docs set browseable no
+share data set nfs-squash none
+SHAPES
+mkdir -p /srv/docs/inner/deeper
+run_module apply
+expect_rc "shapes: apply" 0
+run_module check --deep
+# The nested share keeps its warning (its users pass through the outer one).
+expect_eq "shapes: only ok lines besides the nested share" \
+  "warn share inner          folder /srv/docs/inner lies inside share docs (/srv/docs)" \
+  "$(grep -v -e '^ok ' -e '^summary: ' <<<"$OUT" | grep .)"
+expect_rc "shapes: exit status" 0
 
 finish
