@@ -55,7 +55,8 @@ void checkOtherShares(Findings& f, const fsSettings& s, const SambaView& actual)
   std::vector<KeptFolder> kept;
   std::set<std::string> keptNames;
   for (const share& sh : s.shares) {
-    keptNames.insert(asciiLower(sh.name));
+    // Only a share served over Samba has a section of its own here.
+    if (sh.value("SMB") == "yes") keptNames.insert(asciiLower(sh.name));
     if (auto folder = shareFolder(sh.value("PATH"))) kept.push_back({sh.name, *folder});
   }
   auto compare = [&](const std::string& what, const std::string& path) {

@@ -107,6 +107,8 @@ NFSv3 switched on in nfs.conf.d|printf '[nfsd]\nvers3=y\n' >/etc/nfs.conf.d/95-o
 mountd port moved in nfs.conf|sed -i 's/^\[mountd\]$/&\nport=4000/' /etc/nfs.conf; printf '[mountd]\nport=4000\n' >/etc/nfs.conf.d/99-last.conf|fail nfs                  nfsconf: [mountd] port is "4000", the settings give "20048" (nfs.conf and nfs.conf.d read together)|1|rm /etc/nfs.conf.d/99-last.conf; sed -i '/^port=4000$/d' /etc/nfs.conf
 subfolder owned by another user|chown carl /srv/docs/sub|fail share docs           1 entry below is owned by a user whose owner rights exceed the settings: /srv/docs/sub (carl: rwx, the settings give ---)|1|chown root /srv/docs/sub
 file of a reader owned by them|echo x >/srv/docs/sub/f; chown bob /srv/docs/sub/f|fail share docs           1 entry below is owned by a user whose owner rights exceed the settings: /srv/docs/sub/f (bob: rw-, the settings give r--)|1|rm /srv/docs/sub/f
+Samba section named as an NFS share|smb_add '[data]' 'path = /srv/data'|fail share data           Samba share [data] serves the same folder /srv/data, outside the settings|1|smb_restore
+Samba account locked|pdbedit -r -c '[L]' -u bob >/dev/null|warn user bob             the Samba account bob is locked after failed logins|0|pdbedit -r -c '[]' -u bob >/dev/null; pdbedit -z -u bob >/dev/null
 TABLE
 
 # Clean configurations of other shapes stay all ok: NFSv3, SMB3, no recycle
