@@ -93,9 +93,12 @@ void checkNfsTruth(Findings& f, const fsSettings& s) {
   for (const ExportEntry& e : parseExports(texts->exports)) given.insert({resolved(e.path), e.client});
 
   size_t found = 0;
-  auto compare = [&](const ExportEntry& e, const std::string& source) {
+  // Every line of the other files is outside the settings, also one that
+  // repeats a generated export (exportfs takes the options of whichever it
+  // reads first); in the live table the generated exports are expected.
+  auto compare = [&](const ExportEntry& e, const std::string& source, bool live) {
     const std::string path = resolved(e.path);
-    if (given.contains({path, e.client})) return;
+    if (live && given.contains({path, e.client})) return;
     for (const Kept& k : kept) {
       if (auto relation = folderRelation(k.folder, path)) {
         ++found;
@@ -107,10 +110,10 @@ void checkNfsTruth(Findings& f, const fsSettings& s) {
   for (const std::string& file : exportsFiles()) {
     auto text = readFile(file);
     if (!text) continue;
-    for (const ExportEntry& e : parseExports(*text)) compare(e, file + " line " + std::to_string(e.line));
+    for (const ExportEntry& e : parseExports(*text)) compare(e, file + " line " + std::to_string(e.line), false);
   }
   if (systemd("nfs-server", "is-active")) {
-    for (const ExportEntry& e : parseExports(stdoutOf({"exportfs", "-s"}))) compare(e, "exportfs -s");
+    for (const ExportEntry& e : parseExports(stdoutOf({"exportfs", "-s"}))) compare(e, "exportfs -s", true);
   }
   if (found == 0) f.passed("nfs", "no export of a share's folder, or around or inside it, beyond the settings");
 
