@@ -29,6 +29,17 @@ _brindle_fileserver_settings() {
   done < <("$1" settings 2>/dev/null)
 }
 
+# _brindle_fileserver_share_keys CMD SHARE: the keys of "share SHARE" as
+# "share SHARE set" takes them (lower case, "-" for "_"), the path aside.
+_brindle_fileserver_share_keys() {
+  local key rest
+  while read -r key rest; do
+    key=${key%:}
+    key=${key,,}
+    [ "$key" != path ] && printf '%s\n' "${key//_/-}"
+  done < <("$1" share "$2" 2>/dev/null)
+}
+
 _brindle_fileserver() {
   local cmd=$1 cur=${COMP_WORDS[COMP_CWORD]}
   local -a args=("${COMP_WORDS[@]:1:COMP_CWORD-1}")
@@ -51,7 +62,7 @@ _brindle_fileserver() {
       share-add:3) words="smb nfs both" ;;
       share:1 | share-remove:1) words=$(_brindle_fileserver_column "$cmd" shares) ;;
       share:2) words="show set" ;;
-      share:3) [ "${args[2]}" = set ] && words="write read guest smb nfs nfs-clients nfs-squash comment browseable recycle" ;;
+      share:3) [ "${args[2]}" = set ] && words=$(_brindle_fileserver_share_keys "$cmd" "${args[1]}") ;;
       share:4)
         [ "${args[2]}" = set ] || return 0
         case ${args[3]} in
@@ -63,7 +74,7 @@ _brindle_fileserver() {
           guest) words="no read" ;;
           smb | nfs | browseable) words="yes no" ;;
           nfs-squash) words="root all none" ;;
-          recycle) words="yes no" ;;
+          recycle | macos | timemachine) words="yes no" ;;
         esac
         ;;
       setting:1 | setting-choices:1) words=$(_brindle_fileserver_settings "$cmd") ;;

@@ -58,7 +58,7 @@ if [ "$got" != "brindle-fileserver $version" ]; then
   exit 1
 fi
 echo "fresh-system: installing the tools of the tests"
-apt-get install -y --no-install-recommends tmux smbclient man-db python3 mount || exit 1
+apt-get install -y --no-install-recommends tmux smbclient man-db python3 mount wsdd avahi-daemon avahi-utils dbus || exit 1
 
 # The tests find the command, its manual page and its completion in the
 # folder of the test programs, as in a build folder.

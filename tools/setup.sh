@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libacl1-dev libutf8proc-dev
   samba samba-vfs-modules smbclient acl nfs-kernel-server iproute2 tmux util-linux passwd man-db
-  clang-16 libclang-rt-16-dev strace)
+  clang-16 libclang-rt-16-dev strace wsdd avahi-daemon avahi-utils dbus)
 if [ "${1:-}" = --package ]; then
   packages+=(debhelper dpkg-dev mmdebstrap)
 fi

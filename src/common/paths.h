@@ -24,6 +24,10 @@ inline constexpr const char* kFirewallRules = "/etc/brindle/firewall.d/fileserve
 // What each share's last permission pass was made from (see generate/acls).
 inline constexpr const char* kAclRecords = "/var/lib/brindle/fileserver-acls";
 
+// The discovery daemons, whose packages the module only recommends.
+inline constexpr const char* kWsdd = "/usr/sbin/wsdd";
+inline constexpr const char* kAvahiDaemon = "/usr/sbin/avahi-daemon";
+
 inline constexpr const char* kDefaultLibDir = "/usr/lib/brindle";
 inline constexpr const char* kFirewallModule = "modules/firewall/module";
 inline constexpr const char* kBannerConf = "/etc/brindle/banner/settings.conf";

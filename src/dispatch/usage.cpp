@@ -31,6 +31,7 @@ Shares:
       nfs-clients "<net>:rw|ro ..."   e.g. "10.0.0.0/24:rw 10.0.0.5:ro"
       nfs-squash root|all|none    map root (or everybody) of the client to nobody
       comment "<text>" | browseable yes|no | recycle yes|no|""
+      macos yes|no | timemachine yes|no | timemachine-size <size>|""
 
 Users and groups:
   users                     users of the shares
@@ -54,6 +55,7 @@ Settings (setting <key> <value>):
   nfs-versions 4|3,4        NFSv4 only (one port) or also NFSv3
   recycle yes|no            recycle bin .recycle/<user> (default for shares)
   access local|any|"<net> ..."   who may connect (firewall rules)
+  discovery yes|no          announce the server to Windows, macOS and Linux
 
 Files:
   /etc/brindle/fileserver.conf, /etc/brindle/fileserver.d/<share>.share

@@ -16,6 +16,12 @@ std::string nfs3(std::string_view src) {
          s + "\tnfs\n";
 }
 
+std::string discovery(std::string_view src) {
+  const std::string s(src);
+  return "allow\tudp\t3702\tany\t" + s + "\tdiscovery\nallow\ttcp\t5357\tany\t" + s +
+         "\tdiscovery\nallow\tudp\t5353\tany\t" + s + "\tdiscovery\n";
+}
+
 TEST(Firewall, Rules) {
   struct Case {
     const char* name;
@@ -39,9 +45,44 @@ TEST(Firewall, Rules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fsSettings s;
-    s.values = {{"ACCESS", c.access}, {"NFS_VERSIONS", c.versions}};
+    // The discovery ports have their own test below.
+    s.values = {{"ACCESS", c.access}, {"NFS_VERSIONS", c.versions}, {"DISCOVERY", "no"}};
     s.protocols = c.protocols;
     if (c.shares) s.shares.push_back(share{"a", {{"NFS", "yes"}}});
+    auto rules = firewall(s, {"10.1.0.0/24", "192.168.1.0/24"});
+    ASSERT_TRUE(rules) << rules.error().message();
+    EXPECT_EQ(*rules, kHeader + c.rules);
+  }
+}
+
+// The discovery ports follow the setting and Samba, not the shares, and stand
+// after the Samba rule of each source.
+TEST(Firewall, DiscoveryPorts) {
+  struct Case {
+    const char* name;
+    std::string discovery, access;
+    std::vector<std::string> protocols;
+    bool shares;
+    std::string rules;
+  };
+  const std::vector<Case> cases = {
+      {"default is on", "", "any", {"smb"}, true, samba("any") + discovery("any")},
+      {"on, per source", "yes", "10.0.0.0/24 10.0.1.5", {"nfs", "smb"}, true,
+       samba("10.0.0.0/24") + discovery("10.0.0.0/24") + nfs4("10.0.0.0/24") + samba("10.0.1.5") +
+           discovery("10.0.1.5") + nfs4("10.0.1.5")},
+      {"on without shares", "yes", "any", {"smb"}, false, discovery("any")},
+      {"on, local networks", "yes", "local", {"smb"}, true,
+       samba("10.1.0.0/24") + discovery("10.1.0.0/24") + samba("192.168.1.0/24") + discovery("192.168.1.0/24")},
+      {"off", "no", "any", {"smb", "nfs"}, true, samba("any") + nfs4("any")},
+      {"on, Samba not served", "yes", "any", {"nfs"}, true, nfs4("any")},
+      {"unknown value counts as the default", "No", "any", {"smb"}, false, discovery("any")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fsSettings s;
+    s.values = {{"ACCESS", c.access}, {"DISCOVERY", c.discovery}};
+    s.protocols = c.protocols;
+    if (c.shares) s.shares.push_back(share{"a", {{"SMB", "yes"}}});
     auto rules = firewall(s, {"10.1.0.0/24", "192.168.1.0/24"});
     ASSERT_TRUE(rules) << rules.error().message();
     EXPECT_EQ(*rules, kHeader + c.rules);

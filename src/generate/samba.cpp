@@ -4,6 +4,7 @@
 
 #include "common/quote.h"
 #include "common/utf8.h"
+#include "generate/apple_clients.h"
 #include "generate/generated_header.h"
 #include "store/patterns.h"
 #include "store/share_checks.h"
@@ -31,6 +32,7 @@ Result<SambaTexts> samba(const fsSettings& s) {
   std::string shares(kGeneratedHeader);
   std::string guestMapping = "Never";
   bool recycleModule = false;
+  bool appleModules = false;
 
   for (const share& sh : s.shares) {
     if (sh.value("SMB") != "yes") continue;
@@ -62,9 +64,23 @@ Result<SambaTexts> samba(const fsSettings& s) {
     line(shares, "directory mask", "2775");
 
     const std::string recycle = fallback(sh.value("RECYCLE"), s.setting("RECYCLE"));
+    // Apple's modules come first in the stack, the recycle bin after them.
+    if (hasAppleExtensions(sh)) {
+      appleModules = true;
+      line(shares, "vfs objects", std::string(kAppleModules) + (recycle == "yes" ? " recycle" : ""));
+      for (const SambaParameter& p : kAppleShareParameters) line(shares, p.name, p.value);
+      if (isTimeMachine(sh)) {
+        line(shares, kTimeMachine, "yes");
+        const std::string& size = sh.value("TIMEMACHINE_SIZE");
+        // A file edited by hand may hold what Samba would read as no limit.
+        if (auto st = checkBackupSize(size); !st) return fail("share " + sh.name + ": " + st.error().message());
+        if (!size.empty()) line(shares, kTimeMachineSize, size);
+      }
+    } else if (recycle == "yes") {
+      line(shares, "vfs objects", "recycle");
+    }
     if (recycle == "yes") {
       recycleModule = true;
-      line(shares, "vfs objects", "recycle");
       line(shares, "recycle:repository", ".recycle/%U");
       line(shares, "recycle:keeptree", "yes");
       line(shares, "recycle:versions", "yes");
@@ -79,7 +95,12 @@ Result<SambaTexts> samba(const fsSettings& s) {
   line(global, "map to guest", guestMapping);
   line(global, "disable netbios", "yes");
   line(global, "smb ports", "445");
-  return SambaTexts{std::move(global), std::move(shares), recycleModule};
+  // smbd announces itself (and its Time Machine shares) through avahi.
+  line(global, "multicast dns register", s.setting("DISCOVERY") == "yes" ? "yes" : "no");
+  if (appleModules) {
+    for (const SambaParameter& p : kAppleGlobalParameters) line(global, p.name, p.value);
+  }
+  return SambaTexts{std::move(global), std::move(shares), recycleModule, appleModules};
 }
 
 }  // namespace brindle::fileserver

@@ -12,6 +12,7 @@ struct SambaTexts {
   std::string global;
   std::string shares;
   bool recycle = false;  // some share loads Samba's recycle module
+  bool apple = false;    // some share loads Apple's extensions (catia, fruit, streams_xattr)
 };
 
 Result<SambaTexts> samba(const fsSettings& s);

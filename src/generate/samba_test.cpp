@@ -18,7 +18,8 @@ std::string globalText(std::string_view name, std::string_view min, std::string_
                        std::string_view workgroup = "WORKGROUP") {
   return kHeader + "   workgroup = " + std::string(workgroup) + "\n   netbios name = " + std::string(name) +
          "\n   server string = Brindle file server\n   server min protocol = " + std::string(min) +
-         "\n   map to guest = " + std::string(guest) + "\n   disable netbios = yes\n   smb ports = 445\n";
+         "\n   map to guest = " + std::string(guest) + "\n   disable netbios = yes\n   smb ports = 445\n" +
+         "   multicast dns register = yes\n";
 }
 
 class SambaTest : public ShareFixture {
@@ -104,6 +105,64 @@ TEST_F(SambaTest, GuestShareMapsBadUserAndKeepsWriteList) {
   EXPECT_EQ(texts->global, globalText("NAS", "SMB2", "Bad User"));
 }
 
+// Apple's modules come before the recycle bin; Time Machine implies them;
+// only exact "yes" values count.
+TEST_F(SambaTest, AppleExtensionsAndTimeMachine) {
+  const std::string valid = "   browseable = yes\n   read only = yes\n   valid users = root\n" + kFixed;
+  const std::string fruit = "   fruit:resource = file\n   fruit:metadata = netatalk\n   fruit:encoding = native\n";
+  const std::string recycleTail = kRecycle.substr(kRecycle.find('\n') + 1);
+  const std::string apple = "   vfs objects = catia fruit streams_xattr\n";
+  const std::string appleRecycle = "   vfs objects = catia fruit streams_xattr recycle\n";
+  const std::string tm = "   fruit:time machine = yes\n";
+  const std::string appleGlobal = "   fruit:aapl = yes\n   fruit:nfs_aces = no\n";
+  struct Case {
+    const char* name;
+    Values values;
+    std::string body;  // after the fixed lines
+    bool apple;
+  };
+  const std::vector<Case> cases = {
+      {"macos without recycle", {{"MACOS", "yes"}, {"RECYCLE", "no"}}, apple + fruit, true},
+      {"macos with recycle", {{"MACOS", "yes"}, {"RECYCLE", "yes"}}, appleRecycle + fruit + recycleTail, true},
+      {"macos no", {{"MACOS", "no"}, {"RECYCLE", "no"}}, "", false},
+      {"macos is exact", {{"MACOS", "Yes"}, {"TIMEMACHINE", "YES"}, {"RECYCLE", "no"}}, "", false},
+      {"time machine implies macos", {{"TIMEMACHINE", "yes"}, {"MACOS", "no"}, {"RECYCLE", "no"}},
+       apple + fruit + tm, true},
+      {"time machine with size and recycle",
+       {{"TIMEMACHINE", "yes"}, {"TIMEMACHINE_SIZE", "500G"}, {"RECYCLE", "yes"}},
+       appleRecycle + fruit + tm + "   fruit:time machine max size = 500G\n" + recycleTail, true},
+      {"size without time machine is ignored", {{"MACOS", "yes"}, {"TIMEMACHINE_SIZE", "1T"}, {"RECYCLE", "no"}},
+       apple + fruit, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.shares.clear();
+    add("data", c.values);
+    auto texts = samba(settings);
+    ASSERT_TRUE(texts) << texts.error().message();
+    EXPECT_EQ(texts->shares, kHeader + "\n[data]\n   path = " + dir.path() + "\n" + valid + c.body);
+    EXPECT_EQ(texts->global, globalText("NAS", "SMB2", "Never") + (c.apple ? appleGlobal : ""));
+    EXPECT_EQ(texts->apple, c.apple);
+  }
+
+  // The global options follow only shares that Samba serves.
+  settings.shares.clear();
+  add("off", {{"SMB", "no"}, {"MACOS", "yes"}});
+  EXPECT_EQ(samba(settings)->global, globalText("NAS", "SMB2", "Never"));
+}
+
+TEST_F(SambaTest, DiscoveryRegistersWithMulticastDns) {
+  const std::string on = "   multicast dns register = yes\n";
+  const std::string off = "   multicast dns register = no\n";
+  for (const auto& [stored, line] : std::vector<std::pair<std::string, std::string>>{
+           {"", on}, {"yes", on}, {"no", off}, {"No", on}, {"maybe", on}}) {
+    SCOPED_TRACE(stored);
+    settings.values["DISCOVERY"] = stored;
+    const std::string global = samba(settings)->global;
+    EXPECT_TRUE(global.ends_with("   smb ports = 445\n" + line)) << global;
+  }
+}
+
 TEST_F(SambaTest, FirstFailingShareDecides) {
   expectFirstErrors({
       {"lone at sign", {{{"READ", "alice @"}}}, R"(invalid principal "@" in share s0)"},
@@ -117,6 +176,8 @@ TEST_F(SambaTest, FirstFailingShareDecides) {
       {"system directory", {{{"PATH", "/etc/samba"}}}, "refusing to share a system directory: /etc/samba"},
       {"relative path", {{{"PATH", "data/x"}}}, "share path must be an absolute path"},
       {"root", {{{"PATH", "/tmp/../"}}}, "refusing to share the root directory"},
+      {"size edited by hand", {{{"TIMEMACHINE", "yes"}, {"TIMEMACHINE_SIZE", "500"}}},
+       R"(share s0: invalid Time Machine size "500": a whole number followed by K, M, G, T or P (such as 500G), or empty for no limit)"},
       {"later shares not looked at", {{{"READ", "@"}}, {{"PATH", "/usr"}}}, R"(invalid principal "@" in share s0)"},
       {"skipped share does not count",
        {{{"SMB", "no"}, {"READ", "@"}}, {{"PATH", "/var/lib/x"}}},

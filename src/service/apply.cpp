@@ -11,11 +11,14 @@
 #include "common/paths.h"
 #include "common/process.h"
 #include "common/quote.h"
+#include "common/utf8.h"
 #include "generate/acls.h"
+#include "generate/apple_clients.h"
 #include "generate/firewall.h"
 #include "generate/smb_conf_includes.h"
 #include "generate/nfs.h"
 #include "generate/samba.h"
+#include "service/discovery_units.h"
 #include "service/samba_modules.h"
 #include "service/units.h"
 
@@ -69,6 +72,9 @@ Status writeServiceFiles(const fsSettings& s) {
   if (smb->recycle && s.hasProtocol("smb")) {
     if (auto st = checkRecycleModule(); !st) return st;
   }
+  if (smb->apple && s.hasProtocol("smb")) {
+    if (auto st = checkVfsModules(splitFields(kAppleModules)); !st) return st;
+  }
 
   const std::pair<const char*, const std::string*> files[] = {
       {paths::kSambaGlobal, &smb->global},   {paths::kSambaShares, &smb->shares}, {paths::kExports, &exports->exports},
@@ -85,6 +91,7 @@ Status apply(const fsSettings& s, AclPass pass) {
   if (auto st = fsCommand("testparm", {"-s", paths::kSmbConf}); !st) return st;
   if (auto st = applyACLs(s, pass); !st) return st;
   runFirewallModule();
+  warnMissingDiscovery(s);
 
   ErrorList errors;
   if (s.hasProtocol("smb") && systemd("smbd", "is-active")) errors.add(reloadSamba());
@@ -115,6 +122,7 @@ Status service(const fsSettings& s, std::string_view action) {
       errors.add(fsCommand("systemctl", {std::string(action), unit}));
     }
   }
+  discoveryAction(s, action, errors);
   if ((action == "start" || action == "enable") && s.hasProtocol("nfs")) {
     errors.add(fsCommand("exportfs", {"-ra"}));
   }

@@ -1,6 +1,7 @@
 #include "service/check.h"
 
 #include "service/check_areas.h"
+#include "service/check_clients.h"
 
 namespace brindle::fileserver {
 
@@ -22,6 +23,8 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   checkSambaAccounts(f, s);
   checkConflicts(f, s, accounts);
   checkFirewall(f, s);
+  checkAppleShares(f, s);
+  checkDiscovery(f, s);
   return f;
 }
 

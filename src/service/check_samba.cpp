@@ -11,6 +11,7 @@
 #include "common/utf8.h"
 #include "generate/samba.h"
 #include "generate/smb_conf_includes.h"
+#include "service/check_clients.h"
 #include "service/check_samba_access.h"
 #include "service/samba_modules.h"
 #include "service/samba_view.h"
@@ -80,6 +81,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
     if (compareAccessParameters(f, sh.name, *expected, *actual)) {
       f.passed(shareSubject(sh.name), "testparm: every access parameter as the settings give");
     }
+    checkAppleParameters(f, sh, *expected, *actual);
 
     std::string vfs = actual->value(sh.name, "vfs objects").value_or("");
     std::replace(vfs.begin(), vfs.end(), ',', ' ');
@@ -88,7 +90,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
         f.failed(shareSubject(sh.name), "vfs module " + module + ": " + modules.error().message());
       } else if (!modules->hasVfs(module)) {
         f.failed(shareSubject(sh.name), "vfs module " + module + " missing: no " + modules->vfsPath(module) +
-                                     (module == "recycle" ? " (Debian package samba-vfs-modules)" : ""));
+                                     " (Debian package samba-vfs-modules)");
       } else {
         f.passed(shareSubject(sh.name), "vfs module " + module + " present");
       }

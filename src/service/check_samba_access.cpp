@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "common/process.h"
 #include "common/utf8.h"
+#include "generate/apple_clients.h"
 #include "service/folder_relation.h"
 #include "service/samba_access_parameters.h"
 #include "service/share_folder.h"
@@ -91,6 +92,11 @@ bool compareAccessParameters(Findings& f, const std::string& shareName, const Sa
 
   bool same = true;
   for (const std::string& key : names) {
+    // The check of Apple's extensions compares these for every share.
+    if (std::find(std::begin(kAppleCheckedParameters), std::end(kAppleCheckedParameters), key) !=
+        std::end(kAppleCheckedParameters)) {
+      continue;
+    }
     const auto want = expected.value(shareName, key);
     const auto have = actual.value(shareName, key);
     if (want == have) continue;

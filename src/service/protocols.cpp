@@ -4,6 +4,7 @@
 
 #include "common/process.h"
 #include "service/apply.h"
+#include "service/discovery_units.h"
 #include "service/units.h"
 #include "store/setting_commands.h"
 
@@ -23,7 +24,7 @@ Status setProtocols(fsSettings& s, const std::vector<std::string>& words) {
     const bool want = std::find(wanted.begin(), wanted.end(), unit) != wanted.end();
     if (auto st = fsCommand("systemctl", {want ? "start" : "stop", unit}); !st) return st;
   }
-  return ok();
+  return followDiscovery(s, before);
 }
 
 Status applySetting(const fsSettings& s, std::string_view key) {
@@ -32,6 +33,8 @@ Status applySetting(const fsSettings& s, std::string_view key) {
   if (key == "NFS_VERSIONS" && systemd("nfs-server", "is-active")) {
     return fsCommand("systemctl", {"restart", "nfs-server"});
   }
+  // The announcing daemons follow the setting as the file server stands.
+  if (key == "DISCOVERY") return followDiscovery(s, state(s));
   return ok();
 }
 

@@ -49,11 +49,18 @@ Result<SambaModules> sambaModules() {
   return out;
 }
 
-Status checkRecycleModule() {
+Status checkRecycleModule() { return checkVfsModules({"recycle"}); }
+
+Status checkVfsModules(const std::vector<std::string>& names) {
   auto modules = sambaModules();
   if (!modules) return fail(modules.error());
-  if (modules->hasVfs("recycle")) return ok();
-  return fail("missing Samba recycle module " + modules->vfsPath("recycle") + ": install the samba-vfs-modules package");
+  for (const std::string& name : names) {
+    if (!modules->hasVfs(name)) {
+      return fail("missing Samba " + name + " module " + modules->vfsPath(name) +
+                  ": install the samba-vfs-modules package");
+    }
+  }
+  return ok();
 }
 
 }  // namespace brindle::fileserver

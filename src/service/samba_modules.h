@@ -26,5 +26,7 @@ Result<SambaModules> sambaModules();
 // Fails, naming the module file and its Debian package, when Samba's recycle
 // module is not installed in the folder that `smbd -b` reports.
 Status checkRecycleModule();
+// The same for each of the named modules of samba-vfs-modules.
+Status checkVfsModules(const std::vector<std::string>& names);
 
 }  // namespace brindle::fileserver

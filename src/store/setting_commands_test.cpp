@@ -30,6 +30,8 @@ TEST(ChangeSetting, RefusesBeforeWriting) {
       {{"access", "any\x01"}, "invalid access network \"any\\x01\""},
       {{"protocols", "smb"}, "invalid value for protocols"},
       {{"PATH", "/srv"}, "invalid value for PATH"},
+      {{"discovery", "Yes"}, "invalid value for discovery"},
+      {{"discovery", ""}, "invalid value for discovery"},
   };
   for (const Case& c : cases) {
     fsSettings s;

@@ -52,6 +52,18 @@ Result<bool> checkAccess(const std::string& value, std::string& stored) {
   return !trimSpace(value).empty();
 }
 
+// Samba reads the number with an optional unit; a bare number would be
+// bytes, which nobody means for a backup disk, so the unit is required.
+Status checkBackupSize(std::string_view value) {
+  if (value.empty()) return ok();
+  const std::string_view digits = value.substr(0, value.size() - 1);
+  const bool number = !digits.empty() && digits.size() <= 12 && digits.front() != '0' &&
+                      digits.find_first_not_of("0123456789") == std::string_view::npos;
+  if (number && std::string_view("KMGTP").find(value.back()) != std::string_view::npos) return ok();
+  return fail("invalid Time Machine size " + quote(value) +
+              ": a whole number followed by K, M, G, T or P (such as 500G), or empty for no limit");
+}
+
 std::string defaultServerName() {
   const std::string host = hostName();
   return host.substr(0, std::min(host.find('.'), kMaxServerName));

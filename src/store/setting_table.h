@@ -40,6 +40,7 @@ enum class ShareKind {
   Choice,      // one of `allowed`
   Principals,  // existing users and "@group"s
   NfsClients,  // NFS client entries
+  Checked,     // accepted by the row's `check`
 };
 
 struct ShareSetting {
@@ -48,6 +49,10 @@ struct ShareSetting {
   std::string_view defaultValue;  // stored in a new share when not empty
   std::string_view allowed;       // "|"-separated values of a choice
   ShareKind kind;
+  // For `Checked` rows: nothing when the value may be stored, else why not.
+  Status (*check)(std::string_view value) = nullptr;
+  // Shown by the shares table as "<id>: <value>" when set to other than no.
+  bool listed = false;
 };
 
 // The longest server name Samba takes as its NetBIOS name.
@@ -57,10 +62,12 @@ inline constexpr size_t kMaxServerName = 15;
 Result<bool> checkWorkgroup(const std::string& value, std::string& stored);
 Result<bool> checkServerName(const std::string& value, std::string& stored);
 Result<bool> checkAccess(const std::string& value, std::string& stored);
+// The check of a Time Machine size limit: empty, or a number with a unit.
+Status checkBackupSize(std::string_view value);
 // The host name up to its first dot, as long as a NetBIOS name may be.
 std::string defaultServerName();
 
-inline constexpr std::array<GlobalSetting, 7> kGlobalSettings = {{
+inline constexpr std::array<GlobalSetting, 8> kGlobalSettings = {{
     {"PROTOCOLS", "", "", "smb nfs", nullptr, "", "", SettingKind::Own, nullptr},
     {"WORKGROUP", "workgroup", "Workgroup (Samba)", "WORKGROUP", nullptr, "", "WORKGROUP\tthe Windows default",
      SettingKind::Typed, checkWorkgroup},
@@ -74,9 +81,13 @@ inline constexpr std::array<GlobalSetting, 7> kGlobalSettings = {{
      SettingKind::Choice, nullptr},
     {"ACCESS", "access", "Firewall access", "local", nullptr, "", "local\tLocal networks\nany\tAll networks",
      SettingKind::Choice, checkAccess},
+    // Announces the server to the network browsers of Windows (WS-Discovery)
+    // and of macOS and Linux (mDNS) while Samba serves.
+    {"DISCOVERY", "discovery", "Network discovery", "yes", nullptr, "",
+     "yes\tFound by Windows, macOS and Linux\nno\tNot announced", SettingKind::Choice, nullptr},
 }};
 
-inline constexpr std::array<ShareSetting, 11> kShareSettings = {{
+inline constexpr std::array<ShareSetting, 14> kShareSettings = {{
     {"PATH", "path", "", "", ShareKind::Path},
     {"COMMENT", "comment", "", "", ShareKind::Text},
     {"SMB", "smb", "no", "yes|no", ShareKind::Choice},
@@ -89,6 +100,12 @@ inline constexpr std::array<ShareSetting, 11> kShareSettings = {{
     {"NFS_SQUASH", "nfs-squash", "root", "root|all|none", ShareKind::Choice},
     // Empty: the global recycle setting decides.
     {"RECYCLE", "recycle", "", "yes|no|", ShareKind::Choice},
+    // Apple's SMB extensions; empty (as in a new share) counts as "no".
+    {"MACOS", "macos", "", "yes|no|", ShareKind::Choice, nullptr, true},
+    // A Time Machine backup disk (implies MACOS); empty counts as "no".
+    {"TIMEMACHINE", "timemachine", "", "yes|no|", ShareKind::Choice, nullptr, true},
+    // The size Time Machine may fill; empty: no limit.
+    {"TIMEMACHINE_SIZE", "timemachine-size", "", "", ShareKind::Checked, checkBackupSize, true},
 }};
 
 // The stored keys of a table, in its order.

@@ -28,6 +28,7 @@ TEST(LoadFS, DefaultsWithoutAnyFile) {
   EXPECT_EQ(s->setting("NFS_VERSIONS"), "4");
   EXPECT_EQ(s->setting("RECYCLE"), "yes");
   EXPECT_EQ(s->setting("ACCESS"), "local");
+  EXPECT_EQ(s->setting("DISCOVERY"), "yes");
   const std::string host = hostName();
   EXPECT_EQ(s->setting("SERVER_NAME"), host.substr(0, host.find('.')));
 }
@@ -125,11 +126,17 @@ TEST(Setting, ExactComparisonsFallBackToDefaults) {
   EXPECT_EQ(s.setting("SERVER_NAME"), "files-1");
   EXPECT_EQ(s.setting("WORKGROUP"), "WORKGROUP");
   EXPECT_EQ(s.setting("PROTOCOLS"), "smb");
+  for (const char* stored : {"No", "NO", "off", ""}) {
+    s.values["DISCOVERY"] = stored;
+    EXPECT_EQ(s.setting("DISCOVERY"), "yes") << stored;
+  }
   s.values = {{"RECYCLE", "no"}, {"SMB_MIN", "SMB3"}, {"NFS_VERSIONS", "3,4"}, {"ACCESS", "10.0.0.0/8  any"}};
   EXPECT_EQ(s.setting("RECYCLE"), "no");
   EXPECT_EQ(s.setting("SMB_MIN"), "SMB3");
   EXPECT_EQ(s.setting("NFS_VERSIONS"), "3,4");
   EXPECT_EQ(s.setting("ACCESS"), "10.0.0.0/8  any");
+  s.values = {{"DISCOVERY", "no"}};
+  EXPECT_EQ(s.setting("DISCOVERY"), "no");
 }
 
 TEST(CheckSharePath, SystemDirectoriesAndLinksIntoThem) {

@@ -149,6 +149,9 @@ Result<std::string> checkShareValue(const std::string& key, const std::string& t
         if (auto c = nfsClient(word); !c) return fail(c.error());
       }
       return value;
+    case ShareKind::Checked:
+      if (auto st = row->check(value); !st) return fail(st.error());
+      return value;
   }
   return fail("unknown share setting " + quote(typed));
 }
@@ -200,7 +203,12 @@ void listShares(const fsSettings& s) {
     if (sh.value("NFS") == "yes") protocols += protocols.empty() ? "nfs" : "+nfs";
     out += padRight(sh.name, 14) + " " + padRight(sh.value("PATH"), 28) + " " + padRight(protocols, 9) +
            " rw: " + fallback(sh.value("WRITE"), "-") + "  ro: " + fallback(sh.value("READ"), "-") +
-           "  guest: " + fallback(sh.value("GUEST"), findShareSetting("GUEST")->defaultValue) + "\n";
+           "  guest: " + fallback(sh.value("GUEST"), findShareSetting("GUEST")->defaultValue);
+    for (const ShareSetting& row : kShareSettings) {
+      const std::string& value = sh.value(row.key);
+      if (row.listed && !value.empty() && value != "no") out.append("  ").append(row.id).append(": ").append(value);
+    }
+    out += "\n";
   }
   writeOut(out);
 }

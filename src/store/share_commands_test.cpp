@@ -68,6 +68,26 @@ TEST(ChangeShare, RefusesBeforeWriting) {
       {"share", {"media", "set", "comment", "say \"hi\""}, "invalid value for COMMENT"},
       {"share", {"media", "set", "comment", "a\\"}, "comment must not end in a backslash"},
       {"share", {"media", "set", "Comment", "a\\ \t"}, "Comment must not end in a backslash"},
+      {"share", {"media", "set", "macos", "Yes"}, "invalid value for macos"},
+      {"share", {"media", "set", "timemachine", "on"}, "invalid value for timemachine"},
+      {"share", {"media", "set", "timemachine-size", "500"},
+       "invalid Time Machine size \"500\": a whole number followed by K, M, G, T or P (such as 500G), or empty for "
+       "no limit"},
+      {"share", {"media", "set", "timemachine-size", "500g"},
+       "invalid Time Machine size \"500g\": a whole number followed by K, M, G, T or P (such as 500G), or empty for "
+       "no limit"},
+      {"share", {"media", "set", "timemachine-size", "0500G"},
+       "invalid Time Machine size \"0500G\": a whole number followed by K, M, G, T or P (such as 500G), or empty "
+       "for no limit"},
+      {"share", {"media", "set", "timemachine-size", "1.5T"},
+       "invalid Time Machine size \"1.5T\": a whole number followed by K, M, G, T or P (such as 500G), or empty for "
+       "no limit"},
+      {"share", {"media", "set", "timemachine-size", "G"},
+       "invalid Time Machine size \"G\": a whole number followed by K, M, G, T or P (such as 500G), or empty for "
+       "no limit"},
+      {"share", {"media", "set", "timemachine-size", " 500G"},
+       "invalid Time Machine size \" 500G\": a whole number followed by K, M, G, T or P (such as 500G), or empty for "
+       "no limit"},
   };
   for (const Case& c : cases) {
     fsSettings s = fixture();
@@ -99,7 +119,10 @@ TEST(ChangeShare, ShowsEveryKeyInFileOrder) {
             "BROWSEABLE:  \n"
             "NFS_CLIENTS: \n"
             "NFS_SQUASH:  \n"
-            "RECYCLE:     \n");
+            "RECYCLE:     \n"
+            "MACOS:       \n"
+            "TIMEMACHINE: \n"
+            "TIMEMACHINE_SIZE: \n");
 }
 
 TEST(ListShares, PadsColumnsAndFillsPlaceholders) {
@@ -109,6 +132,8 @@ TEST(ListShares, PadsColumnsAndFillsPlaceholders) {
       {"nfsonly", {{"PATH", "/srv/é"}, {"NFS", "yes"}, {"SMB", "Yes"}, {"WRITE", "alice"}, {"GUEST", "no"}}},
       {"a-very-long-share-name", {{"PATH", "/srv/a/folder/with/a/rather/long/path"}, {"SMB", "yes"}}},
       {"none", {}},
+      {"mac", {{"PATH", "/srv/mac"}, {"SMB", "yes"}, {"MACOS", "yes"}, {"TIMEMACHINE", "no"}}},
+      {"tm", {{"PATH", "/srv/tm"}, {"SMB", "yes"}, {"TIMEMACHINE", "yes"}, {"TIMEMACHINE_SIZE", "2T"}}},
   };
   ::testing::internal::CaptureStdout();
   listShares(s);
@@ -118,7 +143,10 @@ TEST(ListShares, PadsColumnsAndFillsPlaceholders) {
             "media          /srv/media                   smb+nfs   rw: -  ro: bob @staff  guest: read\n"
             "nfsonly        /srv/é                       nfs       rw: alice  ro: -  guest: no\n"
             "a-very-long-share-name /srv/a/folder/with/a/rather/long/path smb       rw: -  ro: -  guest: no\n"
-            "none                                                  rw: -  ro: -  guest: no\n");
+            "none                                                  rw: -  ro: -  guest: no\n"
+            "mac            /srv/mac                     smb       rw: -  ro: -  guest: no  macos: yes\n"
+            "tm             /srv/tm                      smb       rw: -  ro: -  guest: no  timemachine: yes  "
+            "timemachine-size: 2T\n");
 }
 
 }  // namespace brindle::fileserver

@@ -80,9 +80,9 @@ while IFS= read -r line; do
   fi
 done < <("$MODULE" help)
 sorted() { tr ' ' '\n' <<<"$*" | sed '/^$/d' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
-expect_eq "share keys of the usage text" "browseable comment guest nfs nfs-clients nfs-squash read recycle smb write" \
+expect_eq "share keys of the usage text" "browseable comment guest macos nfs nfs-clients nfs-squash read recycle smb timemachine timemachine-size write" \
   "$(sorted $share_keys)"
-expect_eq "setting keys of the usage text" "access nfs-versions recycle server-name smb-min workgroup" \
+expect_eq "setting keys of the usage text" "access discovery nfs-versions recycle server-name smb-min workgroup" \
   "$(sorted $setting_keys)"
 
 # --- manual page: names every one of them, renders without warnings -------

@@ -150,6 +150,9 @@ no
 yes
 (empty)
 root
+(empty)
+(empty)
+(empty)
 (empty)" "$(labels)"
 keys j j j j j j j j k j Enter
 wait_for "╭─ Set nfs-clients"

@@ -12,6 +12,7 @@ smb-min${TAB}Samba minimum${TAB}SMB2${TAB}choice${TAB}SMB2
 nfs-versions${TAB}NFS versions${TAB}4${TAB}choice${TAB}4
 recycle${TAB}Recycle bin${TAB}yes${TAB}choice${TAB}yes
 access${TAB}Firewall access${TAB}local${TAB}choice${TAB}local
+discovery${TAB}Network discovery${TAB}yes${TAB}choice${TAB}yes
 shares${TAB}Shares${TAB}0 - edit ...${TAB}dialog${TAB}-
 users${TAB}Users${TAB}0 with Samba - edit ...${TAB}dialog${TAB}-
 groups${TAB}Groups${TAB}0 - edit ...${TAB}dialog${TAB}-
@@ -30,7 +31,7 @@ run_module
 expect_eq "status with no configuration" "File server: stopped, disabled at boot
 
 $(printf '%-19s %s\n' "Workgroup (Samba):" WORKGROUP "Server name:" nas "Samba minimum:" SMB2 \
-  "NFS versions:" 4 "Recycle bin:" yes "Firewall access:" local)
+  "NFS versions:" 4 "Recycle bin:" yes "Firewall access:" local "Network discovery:" yes)
 
 SHARE          PATH                         PROTOCOL  ACCESS
 
@@ -45,6 +46,10 @@ run_module setting-choices server-name
 expect_eq "server name from a dotless host name" "fileserver1${TAB}the host name
 " "$OUT"
 hostname nas.home.lan
+run_module setting-choices discovery
+expect_eq "discovery choices" "yes${TAB}Found by Windows, macOS and Linux
+no${TAB}Not announced
+" "$OUT"
 
 # --- a small fixture -----------------------------------------------------
 mkdir -p /etc/brindle/fileserver.d
@@ -97,6 +102,9 @@ BROWSEABLE:
 NFS_CLIENTS: 
 NFS_SQUASH:  
 RECYCLE:     
+MACOS:       
+TIMEMACHINE: 
+TIMEMACHINE_SIZE: 
 " "$OUT"
 run_module share media show
 expect_eq "share media show" "PATH:        /srv/media
@@ -110,6 +118,9 @@ BROWSEABLE:
 NFS_CLIENTS: 10.0.0.0/24:ro
 NFS_SQUASH:  
 RECYCLE:     
+MACOS:       
+TIMEMACHINE: 
+TIMEMACHINE_SIZE: 
 " "$OUT"
 run_module share media show extra
 expect_eq "share show with a further word" "usage: brindle fileserver share <name> [show | set <key> <value>]
@@ -126,6 +137,7 @@ smb-min${TAB}Samba minimum${TAB}SMB3${TAB}choice${TAB}SMB3
 nfs-versions${TAB}NFS versions${TAB}4${TAB}choice${TAB}4
 recycle${TAB}Recycle bin${TAB}yes${TAB}choice${TAB}yes
 access${TAB}Firewall access${TAB}10.0.0.0/24  192.168.1.5${TAB}choice${TAB}10.0.0.0/24  192.168.1.5
+discovery${TAB}Network discovery${TAB}yes${TAB}choice${TAB}yes
 shares${TAB}Shares${TAB}2 - edit ...${TAB}dialog${TAB}-
 users${TAB}Users${TAB}1 with Samba - edit ...${TAB}dialog${TAB}-
 groups${TAB}Groups${TAB}1 - edit ...${TAB}dialog${TAB}-
@@ -136,7 +148,8 @@ run_module status
 expect_eq "status with the fixture" "File server: running, disabled at boot
 
 $(printf '%-19s %s\n' "Workgroup (Samba):" OFFICE "Server name:" nas "Samba minimum:" SMB3 \
-  "NFS versions:" 4 "Recycle bin:" yes "Firewall access:" "10.0.0.0/24  192.168.1.5")
+  "NFS versions:" 4 "Recycle bin:" yes "Firewall access:" "10.0.0.0/24  192.168.1.5" \
+  "Network discovery:" yes)
 
 SHARE          PATH                         PROTOCOL  ACCESS
 b              /srv/a-rather-long-folder-name/inside           rw: anna  ro: -  guest: no
