@@ -81,11 +81,12 @@ _brindle_fileserver() {
       setting:2) words=$(_brindle_fileserver_rows "$cmd" setting-choices "${args[1]}") ;;
       user-passwd:1 | user-remove:1) words=$(_brindle_fileserver_column "$cmd" users) ;;
       user-enable:1) words=$(compgen -u) ;;
-      group-remove:1 | group-member:1) words=$(_brindle_fileserver_column "$cmd" groups) ;;
+      group-remove:1) words=$(_brindle_fileserver_column "$cmd" groups | grep -vx fileshare) ;;
+      group-member:1) words=$(_brindle_fileserver_column "$cmd" groups) ;;
       group-member:2) words="add remove" ;;
       group-member:3) words=$(_brindle_fileserver_column "$cmd" users) ;;
       dialog:1) words="shares users groups connections" ;;
-      check:1) words=--deep ;;
+      check:*) words="--deep --json" ;;
       access:1) words=$(_brindle_fileserver_column "$cmd" users) ;;
       access:2) words=$(_brindle_fileserver_column "$cmd" shares) ;;
     esac

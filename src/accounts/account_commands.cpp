@@ -60,6 +60,13 @@ Status groupAction(fsSettings& s, std::string_view action, const std::vector<std
   }
 
   const Principal group{true, sharingGroup(name)};
+  if (action == "group-remove" && group.name == kCommonGroup) {
+    // Every sharing user is in it; user-add makes it again, but without
+    // the users that were in it.
+    return fail("refusing to remove group " + quote(group.name) +
+                ": it is the common group of every sharing user (user-add puts each one in it); "
+                "remove users with user-remove, groups of your own with group-remove <name>");
+  }
   if (!accountExists(group)) return fail("unknown sharing group " + quote(group.name));
 
   if (action == "group-remove") {

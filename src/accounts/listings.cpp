@@ -1,5 +1,7 @@
 #include "accounts/listings.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "accounts/sharing_account.h"
@@ -53,6 +55,14 @@ std::vector<std::string> smbAccounts() {
   return names;
 }
 
+std::optional<std::vector<std::string>> knownSmbAccounts() {
+  if (::geteuid() == 0) return smbAccounts();
+  RunOptions options;
+  options.output = RunOptions::Output::Stdout;
+  if (!runProgram({"pdbedit", "-L"}, options).status) return std::nullopt;
+  return smbAccounts();
+}
+
 std::vector<Row> sharingGroups() {
   std::vector<Row> groups;
   for (Row& row : accountRows("getent", {"group"})) {
@@ -73,7 +83,8 @@ void printGroups() {
 }
 
 void printUsers(const fsSettings& s) {
-  const std::vector<std::string> users = smbAccounts();
+  const auto known = knownSmbAccounts();  // root's: unknown without root
+  const std::vector<std::string> users = known.value_or(std::vector<std::string>{});
   std::vector<std::string> all = users;
   for (const Row& row : accountRows("getent", {"passwd"})) {
     if (sharingUser(row)) all.push_back(row[0]);
@@ -85,7 +96,11 @@ void printUsers(const fsSettings& s) {
   for (const std::string& name : all) {
     const std::vector<Row> rows = accountRows("getent", {"passwd", name});
     std::string kind = !rows.empty() && sharingUser(rows.front()) ? "sharing only" : "system";
-    if (!std::binary_search(users.begin(), users.end(), name)) kind += ", no Samba";
+    if (!known) {
+      kind += ", Samba unknown: needs root";
+    } else if (!std::binary_search(users.begin(), users.end(), name)) {
+      kind += ", no Samba";
+    }
 
     std::vector<std::string> access;
     for (const share& sh : s.shares) {

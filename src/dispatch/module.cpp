@@ -20,6 +20,7 @@
 #include "service/check.h"
 #include "service/connections.h"
 #include "service/protocols.h"
+#include "service/reach.h"
 #include "store/setting_commands.h"
 #include "store/settings.h"
 #include "store/share_commands.h"
@@ -104,9 +105,18 @@ Status printVersion(fsSettings&, const Args&) {
 
 // The findings of `check`, then its verdict: a failure when any failed.
 Status printCheck(fsSettings& s, const Args& r) {
-  auto findings = checkServer(s, r);
+  Args rest;
+  bool json = false;
+  for (const std::string& a : r) {
+    if (a == "--json") {
+      json = true;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  auto findings = checkServer(s, rest);
   if (!findings) return fail(findings.error());
-  writeOut(findingsText(*findings));
+  writeOut(json ? findingsJson(*findings) : findingsText(*findings));
   if (findings->failures() > 0) return fail("check: " + std::to_string(findings->failures()) + " failed");
   return ok();
 }
@@ -147,7 +157,8 @@ constexpr Action kActions[] = {
     {"setting", When::Changing, [](fsSettings& s, const Args& r) {
        return changeSetting(s, r, [&](const fsSettings& c) { return applySetting(c, normaliseKey(r[0])); });
      }},
-    {"share", When::ReadOnly, [](fsSettings& s, const Args& r) { return changeShare(s, "share", r, applyChange); }, shareWhen},
+    {"share", When::ReadOnly,
+     [](fsSettings& s, const Args& r) { return changeShare(s, "share", r, applyChange, checkReachable); }, shareWhen},
     {"share-add", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-add", r, applyChange); }},
     {"share-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-remove", r, applyChange); }},
 

@@ -29,7 +29,9 @@ void printSettings(const fsSettings& s, bool status) {
     return;
   }
   out += "shares\tShares\t" + std::to_string(s.shares.size()) + " - edit ...\tdialog\t-\n";
-  out += "users\tUsers\t" + std::to_string(smbAccounts().size()) + " with Samba - edit ...\tdialog\t-\n";
+  const auto samba = knownSmbAccounts();  // root's: unknown without root
+  out += "users\tUsers\t" + (samba ? std::to_string(samba->size()) + " with Samba" : std::string("unknown: needs root")) +
+         " - edit ...\tdialog\t-\n";
   out += "groups\tGroups\t" + std::to_string(sharingGroups().size()) + " - edit ...\tdialog\t-\n";
   out += "connections\tConnections\tshow ...\tdialog\t-\n";
   writeOut(out);

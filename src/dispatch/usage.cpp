@@ -44,8 +44,8 @@ Users and groups:
   group-member <group> add|remove <user>
 
   connections               who is connected now
-  check [--deep]            does the server do what the settings say? (--deep:
-                            every file below the shares too)
+  check [--deep] [--json]   does the server do what the settings say? (--deep:
+                            every file below the shares too; --json: as JSON)
   access <user> <share>     what a user may do on a share, and why
 
 Settings (setting <key> <value>):

@@ -135,7 +135,7 @@ class Tree {
     std::string path;
   };
 
-  Tree(const std::string& folder, const TreeAcl& acl) : root(folder), guest(acl.guest) {
+  Tree(const std::string& folder, const TreeAcl& acl) : root(folder), guest(acl.guest), traverse(acl.traverse) {
     // The named entries after "a later entry for the same principal wins".
     for (const NamedEntry& n : acl.named) {
       const Entry e{n.group ? ACL_GROUP : ACL_USER, n.id, grantPerms(n.write, false)};
@@ -187,6 +187,7 @@ class Tree {
   const std::string root;
   const bool guest;
   Entries named;  // named entries with r and w; x is added per entry
+  const std::map<std::string, std::vector<NamedEntry>> traverse;
 
  private:
   int walkers_ = 0;  // 0 until known
@@ -356,9 +357,10 @@ class Walker {
     const bool exec = dir || ((owner | group | (guest_ ? other : 0)) & kExec) != 0;
     const unsigned others = otherPerms(guest_, exec);
 
-    const Entries wanted = entries(owner, group, others, exec ? kExec : 0);
+    Entries wanted = entries(owner, group, others, exec ? kExec : 0);
+    if (dir) addTraverse(wanted);
     if (wanted != current) {
-      if (named_.empty() && !extended) {
+      if (wanted.size() == 3 && !extended) {
         // No ACL beyond the mode: the mode alone says it, as chmod.
         const mode_t mode = (st.st_mode & 07000) | owner << 6 | group << 3 | others;
         if ((pathOnly ? ::chmod(proc.text, mode) : ::fchmod(fd, mode)) != 0) {
@@ -406,6 +408,29 @@ class Walker {
     }
     std::sort(out.begin(), out.end());
     return out;
+  }
+
+  // The traverse entries of the folder being handled join its access ACL:
+  // x for principals its entries do not name, the mask widened to let it.
+  void addTraverse(Entries& wanted) const {
+    const auto it = tree_.traverse.find(path_);
+    if (it == tree_.traverse.end()) return;
+    bool added = false;
+    for (const NamedEntry& t : it->second) {
+      const acl_tag_t tag = t.group ? ACL_GROUP : ACL_USER;
+      if (std::any_of(wanted.begin(), wanted.end(), [&](const Entry& e) { return e.tag == tag && e.id == t.id; })) continue;
+      wanted.push_back({tag, t.id, kExec});
+      added = true;
+    }
+    if (!added) return;
+    auto mask = std::find_if(wanted.begin(), wanted.end(), [](const Entry& e) { return e.tag == ACL_MASK; });
+    if (mask != wanted.end()) {
+      mask->perm |= kExec;
+    } else {
+      auto group = std::find_if(wanted.begin(), wanted.end(), [](const Entry& e) { return e.tag == ACL_GROUP_OBJ; });
+      wanted.push_back({ACL_MASK, 0, (group == wanted.end() ? 0 : group->perm) | kExec});
+    }
+    std::sort(wanted.begin(), wanted.end());
   }
 
   // Through the descriptor `fd` (an access ACL only), or through the path.

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct NamedEntry {
 struct TreeAcl {
   bool guest = false;             // everybody else may read
   std::vector<NamedEntry> named;  // in order; a later entry for the same principal wins
+  // Folder path (as the walk names it: `folder` and the names below it) ->
+  // principals that get x alone there, on the access ACL only, unless
+  // `named` holds them (see traverse_entries.h).
+  std::map<std::string, std::vector<NamedEntry>> traverse;
 };
 
 // Gives `folder` (which must not be a symbolic link, nor pass through one)
@@ -34,6 +39,7 @@ struct TreeAcl {
 //     the same x; the mask is the union of the group-class entries;
 //   - default, on folders: the same principals with rx or rwx, the owner and
 //     owning group copied from the folder; no default ACL without principals.
+// Folders listed in `traverse` get those entries as well.
 // Entries already right are not written again. Failures do not stop the walk;
 // the error names the failure on the first path in sorted order and counts
 // the others.

@@ -17,6 +17,7 @@
 #include "generate/acl_entries.h"
 #include "generate/acl_records.h"
 #include "generate/acl_walk.h"
+#include "generate/traverse_entries.h"
 
 namespace brindle::fileserver {
 
@@ -117,6 +118,56 @@ void resolve(std::vector<Plan>& all) {
   }
 }
 
+// A user's groups as a login gets them, primary first; asked of getent.
+std::vector<gid_t> groupsOfUser(uid_t uid) {
+  RunOptions options;
+  options.output = RunOptions::Output::Stdout;
+  const RunResult pw = runProgram({"getent", "passwd", std::to_string(uid)}, options);
+  const std::string_view line = pw.output;
+  const size_t c1 = line.find(':'), c2 = c1 == line.npos ? c1 : line.find(':', c1 + 1);
+  const size_t c3 = c2 == line.npos ? c2 : line.find(':', c2 + 1);
+  const size_t c4 = c3 == line.npos ? c3 : line.find(':', c3 + 1);
+  if (c4 == line.npos) return {};
+  const std::string name(line.substr(0, c1));
+  const std::string primary(line.substr(c3 + 1, c4 - c3 - 1));
+  std::vector<gid_t> gids{static_cast<gid_t>(std::strtoul(primary.c_str(), nullptr, 10))};
+  // "name gid gid ...": the groups a login of the user gets.
+  const std::string more = runProgram({"getent", "initgroups", name}, options).output;
+  size_t pos = more.find_first_of(" \t");
+  while (pos != std::string::npos) {
+    const size_t start = more.find_first_not_of(" \t\n", pos);
+    if (start == std::string::npos) break;
+    pos = more.find_first_of(" \t\n", start);
+    const std::string word = more.substr(start, pos == std::string::npos ? pos : pos - start);
+    if (word.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto gid = static_cast<gid_t>(std::strtoul(word.c_str(), nullptr, 10));
+    if (std::find(gids.begin(), gids.end(), gid) == gids.end()) gids.push_back(gid);
+  }
+  return gids;
+}
+
+// The traverse entries each share's walk sets, and their digest in the
+// share's record, so that a change of an inner share's principals walks the
+// shares around it again.
+void addTraverse(std::vector<Plan>& all) {
+  std::vector<ShareTree> trees;
+  for (const Plan& p : all) trees.push_back(ShareTree{p.folder, p.acl.named, p.acl.guest});
+  std::map<uid_t, std::vector<gid_t>> groups;
+  TraverseFacts facts;
+  facts.groupsOf = [&](uid_t uid) {
+    auto it = groups.find(uid);
+    if (it == groups.end()) it = groups.emplace(uid, groupsOfUser(uid)).first;
+    return it->second;
+  };
+  facts.folder = folderBaseOnDisk;
+  std::vector<TraverseMap> entries = traverseEntries(trees, facts);
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (entries[i].empty()) continue;
+    all[i].inputs += " t:" + traverseDigest(entries[i]);
+    all[i].acl.traverse = std::move(entries[i]);
+  }
+}
+
 // Which shares to walk. A share is walked when it has no matching record,
 // when a folder that lost its share or moved lies inside it, and when it lies
 // inside a folder walked before it.
@@ -145,6 +196,7 @@ Status applyACLsWith(const fsSettings& s, AclPass pass, const std::string& recor
   auto all = plans(s);
   if (!all) return fail(all.error());
   resolve(*all);
+  addTraverse(*all);
   // Outermost folders first, so that a share inside another one ends with its
   // own entries; shares at one depth keep their list order.
   std::stable_sort(all->begin(), all->end(), [](const Plan& a, const Plan& b) { return a.depth < b.depth; });

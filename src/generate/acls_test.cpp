@@ -124,6 +124,70 @@ TEST_F(ApplyACLs, Errors) {
   EXPECT_EQ(acl(b), "user:daemon:r-x\nother::---\ndefault:user:daemon:r-x\n");
 }
 
+// A share inside another: its principals get x alone on the outer share's
+// folder and on the folders between, never on files nor in a default ACL,
+// and lose it again once the inner share no longer names them or is gone.
+TEST_F(ApplyACLs, TraverseEntriesFollowTheInnerShare) {
+  const std::string a = dir / "a", between = a + "/x", inner = between + "/in";
+  fs::create_directories(inner);
+  ASSERT_TRUE(fsCommand("touch", {between + "/f"}));
+  add(inner, {{"WRITE", "bin @nogroup"}});  // listed first: order must not matter
+  add(a, {{"READ", "daemon"}});
+  auto pass = [&] {
+    auto st = applyACLs(settings, AclPass::changed);
+    ASSERT_TRUE(st) << st.error().message();
+  };
+  pass();
+  const std::string outer = "user:daemon:r-x\nother::---\ndefault:user:daemon:r-x\n";
+  const std::string passing =
+      "user:daemon:r-x\nuser:bin:--x\ngroup:nogroup:--x\nother::---\ndefault:user:daemon:r-x\n";
+  EXPECT_EQ(acl(a), passing);
+  EXPECT_EQ(acl(between), passing);
+  EXPECT_EQ(acl(between + "/f"), "user:daemon:r--\nother::---\n");
+  EXPECT_EQ(acl(inner), "user:bin:rwx\ngroup:nogroup:rwx\nother::---\ndefault:user:bin:rwx\ndefault:group:nogroup:rwx\n");
+
+  settings.shares[0].values["WRITE"] = "@nogroup";
+  pass();
+  const std::string groupOnly = "user:daemon:r-x\ngroup:nogroup:--x\nother::---\ndefault:user:daemon:r-x\n";
+  EXPECT_EQ(acl(a), groupOnly);
+  EXPECT_EQ(acl(between), groupOnly);
+
+  // Named on the outer share: its own entry lets it pass.
+  settings.shares[1].values["READ"] = "daemon @nogroup";
+  pass();
+  const std::string named = "user:daemon:r-x\ngroup:nogroup:r-x\nother::---\ndefault:user:daemon:r-x\ndefault:group:nogroup:r-x\n";
+  EXPECT_EQ(acl(a), named);
+  settings.shares[1].values["READ"] = "daemon";
+
+  settings.shares.erase(settings.shares.begin());
+  pass();
+  EXPECT_EQ(acl(a), outer);
+  EXPECT_EQ(acl(between), outer);
+  EXPECT_EQ(acl(inner), outer);
+}
+
+// An outer share without principals: the traverse entry alone makes the ACL
+// extended, and it goes back to the plain mode once it is gone.
+TEST_F(ApplyACLs, TraverseEntryOnAFolderWithoutPrincipals) {
+  const std::string a = dir / "a", inner = a + "/in";
+  fs::create_directories(inner);
+  add(a, {});
+  add(inner, {{"READ", "bin"}});
+  ASSERT_TRUE(applyACLs(settings, AclPass::changed));
+  EXPECT_EQ(acl(a), "user:bin:--x\nother::---\n");
+  EXPECT_EQ(fs::status(a).permissions() & fs::perms::group_exec, fs::perms::group_exec);  // the mask lets it pass
+  settings.shares[1].values["READ"] = "";
+  ASSERT_TRUE(applyACLs(settings, AclPass::changed));
+  EXPECT_EQ(acl(a), "other::---\n");
+
+  // daemon passes through its group, named outside: an entry of its own
+  // would take the group's r-x away from it there.
+  settings.shares[0].values["READ"] = "@daemon";
+  settings.shares[1].values["READ"] = "daemon";
+  ASSERT_TRUE(applyACLs(settings, AclPass::changed));
+  EXPECT_EQ(acl(a), "group:daemon:r-x\nother::---\ndefault:group:daemon:r-x\n");
+}
+
 // A tree wide and deep enough to be shared out among the walkers: every
 // entry gets its entries, and a second pass takes them all away again.
 TEST_F(ApplyACLs, EveryEntryOfAWideAndDeepTree) {

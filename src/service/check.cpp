@@ -8,7 +8,7 @@ namespace brindle::fileserver {
 Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>& args) {
   bool deep = false;
   for (const std::string& a : args) {
-    if (a != "--deep") return fail("usage: brindle fileserver check [--deep]");
+    if (a != "--deep") return fail("usage: brindle fileserver check [--deep] [--json]");
     deep = true;
   }
   Findings f;
@@ -17,6 +17,8 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   checkFolders(f, s, deep, accounts);
   checkFolderOwners(f, s, accounts);
   checkOwnersBelow(f, s, deep, accounts);
+  checkReach(f, s, accounts);
+  checkRights(f, s, accounts);
   checkNfs(f, s);
   checkNfsTruth(f, s);
   checkAccounts(f, s, accounts);

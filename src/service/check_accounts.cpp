@@ -34,7 +34,9 @@ void checkAccounts(Findings& f, const fsSettings& s, AccountLookup& accounts) {
       f.failed(subject, "no such " + std::string(p.kind()) + ", named in " + joinWords(where, ", "));
     }
   }
-  for (const std::string& name : smbAccounts()) {
+  const auto samba = knownSmbAccounts();
+  if (!samba) f.warned("samba accounts", "unknown: needs root (Samba's account database is root's)");
+  for (const std::string& name : samba.value_or(std::vector<std::string>{})) {
     if (accounts.user(name)) {
       f.passed("user " + name, "Samba account with a system account");
     } else {

@@ -18,5 +18,7 @@ void checkAccounts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkSambaAccounts(Findings& f, const fsSettings& s);
 void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkFirewall(Findings& f, const fsSettings& s);
+void checkRights(Findings& f, const fsSettings& s, AccountLookup& accounts);
+void checkReach(Findings& f, const fsSettings& s, AccountLookup& accounts);
 
 }  // namespace brindle::fileserver

@@ -90,6 +90,15 @@ class Progress {
   std::chrono::steady_clock::time_point last_{};
 };
 
+// The expected access ACL of a folder: with its traverse entries.
+ExpectedAcl withTraverse(const ExpectedAcl& expected, const std::string& path) {
+  const auto it = expected.traverse.find(path);
+  if (it == expected.traverse.end()) return expected;
+  ExpectedAcl out = expected;
+  for (const NamedEntry& t : it->second) (t.group ? out.groups : out.users).emplace(t.id, kExecute);
+  return out;
+}
+
 }  // namespace
 
 Result<ExpectedAcl> expectedAcl(const share& sh, AccountLookup& accounts) {
@@ -114,7 +123,8 @@ std::vector<std::string> aclDifferences(const std::string& path, bool folder, co
   std::vector<std::string> out;
   auto access = readAcl(path);
   if (!access) return {access.error().message()};
-  compareAcl(*access, expected, folder ? kRead | kWrite | kExecute : kRead | kWrite, "", accounts, out);
+  compareAcl(*access, folder ? withTraverse(expected, path) : expected, folder ? kRead | kWrite | kExecute : kRead | kWrite,
+             "", accounts, out);
   if (!folder) return out;
 
   auto defaults = readAcl(path, true);

@@ -9,6 +9,7 @@
 
 #include "accounts/lookup.h"
 #include "common/error.h"
+#include "generate/acl_walk.h"
 #include "store/settings.h"
 
 namespace brindle::fileserver {
@@ -18,6 +19,9 @@ struct ExpectedAcl {
   std::map<unsigned, unsigned> users;
   std::map<unsigned, unsigned> groups;
   unsigned other = 0;
+  // Folder -> principals with x alone on its access ACL (principals of a
+  // share inside, on the way to it) unless named above.
+  std::map<std::string, std::vector<NamedEntry>> traverse;
 };
 
 // Principals that do not exist are left out (the account check names them).

@@ -42,9 +42,12 @@ void checkFolderOwners(Findings& f, const fsSettings& s, AccountLookup& accounts
       f.failed(subject, where + " has the owning group " + accounts.groupName(st.st_gid) +
                             ", share-add gives it root: the group's members have rights outside the settings");
     }
+    // A folder shared as it already was need not have the bit, so this is a
+    // warning: the creator's own group on new entries matters only where
+    // that group has other members.
     if ((st.st_mode & S_ISGID) == 0) {
       same = false;
-      f.failed(subject, where + " has mode " + octalMode(st.st_mode) +
+      f.warned(subject, where + " has mode " + octalMode(st.st_mode) +
                             " without the setgid bit of share-add's 2770: new entries take their creator's group");
     }
     if ((st.st_mode & S_ISVTX) != 0) {

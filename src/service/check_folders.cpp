@@ -2,6 +2,8 @@
 // file below it.
 #include "service/check_areas.h"
 
+#include <unistd.h>
+
 #include <set>
 
 #include "common/principal.h"
@@ -9,15 +11,18 @@
 #include "generate/acl_entries.h"
 #include "service/check_disk.h"
 #include "service/share_folder.h"
+#include "service/share_trees.h"
 
 namespace brindle::fileserver {
 
-void checkFolders(Findings& f, const fsSettings& s, bool deep, AccountLookup& accounts) {
+void checkFolders(Findings& f, const fsSettings& s, bool deepAsked, AccountLookup& accounts) {
   std::set<std::string> folders;
   for (const share& sh : s.shares) {
     if (auto folder = shareFolder(sh.value("PATH"))) folders.insert(*folder);
   }
-  for (const share& sh : s.shares) {
+  const ShareTrees trees = shareTrees(s, accounts);
+  for (size_t i = 0; i < s.shares.size(); ++i) {
+    const share& sh = s.shares[i];
     const std::string subject = shareSubject(sh.name);
     const std::string& path = sh.value("PATH");
     auto folder = shareFolder(path);
@@ -30,6 +35,7 @@ void checkFolders(Findings& f, const fsSettings& s, bool deep, AccountLookup& ac
       f.failed(subject, expected.error().message());
       continue;
     }
+    expected->traverse = trees.traverse[i];
     f.passed(subject, "folder " + path + " exists");
 
     const std::vector<std::string> diffs = aclDifferences(*folder, true, *expected, accounts);
@@ -39,6 +45,9 @@ void checkFolders(Findings& f, const fsSettings& s, bool deep, AccountLookup& ac
     std::set<std::string> skip = folders;
     skip.erase(*folder);
     const bool guest = guestReads(sh);
+    // Without root, folders closed to this user would be skipped unseen.
+    const bool deep = deepAsked && ::geteuid() == 0;
+    if (deepAsked && !deep) f.warned(subject, "files below: unknown: needs root");
     if (!deep && !guest) continue;
     const WalkResult walk = walkShare(*folder, skip, *expected, deep, deep ? SIZE_MAX : 1, accounts,
                                       "checking " + sh.name);

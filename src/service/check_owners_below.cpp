@@ -1,7 +1,8 @@
-// With `check --deep`: every entry below a share folder whose owner holds,
+// With `check --deep`: every folder below a share folder whose owner holds,
 // through the owner's permission bits, more than the settings give that
 // user (a named entry of theirs, else the entries of their groups, else
-// what everybody else gets). Files are compared without the x bit.
+// what everybody else gets). Files are left out: their owners made them
+// (or were given them) and reach them only through the folders.
 #include "service/check_areas.h"
 
 #include <dirent.h>
@@ -38,9 +39,8 @@ class OwnerWalk {
       const std::string child = path + "/" + name;
       struct stat st;
       if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) continue;
-      if (S_ISDIR(st.st_mode) && skip_.contains(child)) continue;
+      if (!S_ISDIR(st.st_mode) || skip_.contains(child)) continue;
       compare(child, st);
-      if (!S_ISDIR(st.st_mode)) continue;
       const int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (fd >= 0) walk(fd, child);
     }
@@ -70,9 +70,8 @@ class OwnerWalk {
 
   void compare(const std::string& path, const struct stat& st) {
     if (st.st_uid == 0) return;
-    const unsigned bits = S_ISDIR(st.st_mode) ? 7u : 6u;
-    const unsigned owner = (st.st_mode >> 6) & bits;
-    const unsigned allowed = granted(st.st_uid) & bits;
+    const unsigned owner = (st.st_mode >> 6) & 7u;
+    const unsigned allowed = granted(st.st_uid) & 7u;
     if ((owner & ~allowed) == 0) return;
     ++count;
     if (first.size() < kFirstPaths) {
@@ -106,10 +105,10 @@ void checkOwnersBelow(Findings& f, const fsSettings& s, bool deep, AccountLookup
     if (fd < 0) continue;
     walk.walk(fd, *folder);
     if (walk.count == 0) {
-      f.passed(shareSubject(sh.name), "no owner below holds more than the settings give them");
+      f.passed(shareSubject(sh.name), "no folder below has an owner holding more than the settings give them");
     } else {
       f.failed(shareSubject(sh.name),
-               std::to_string(walk.count) + (walk.count == 1 ? " entry below is" : " entries below are") +
+               std::to_string(walk.count) + (walk.count == 1 ? " folder below is" : " folders below are") +
                    " owned by a user whose owner rights exceed the settings: " + joinWords(walk.first, ", ") +
                    (walk.count > walk.first.size() ? ", ..." : ""));
     }

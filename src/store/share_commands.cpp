@@ -166,11 +166,19 @@ Status checkServed(const fsSettings& s, const share& sh, const std::string& key,
 }
 
 Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const std::string& value,
-                     const ApplyStep& apply) {
+                     const ApplyStep& apply, const ShareVet& vet) {
   const std::string key = normaliseKey(typed);
   auto stored = checkShareValue(key, typed, value);
   if (!stored) return fail(stored.error());
   if (auto st = checkServed(s, sh, key, *stored); !st) return st;
+  if (vet && (key == "READ" || key == "WRITE")) {
+    // Only the list being set is vetted: a principal of the other list does
+    // not hold up an unrelated change.
+    share changed = sh;
+    changed.values.insert_or_assign(key, *stored);
+    changed.values.erase(key == "READ" ? "WRITE" : "READ");
+    if (auto st = vet(s, changed); !st) return st;
+  }
   sh.values.insert_or_assign(key, std::move(*stored));
   if (auto st = writeShare(sh); !st) return st;
   return apply(s);
@@ -179,7 +187,7 @@ Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const s
 }  // namespace
 
 Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
-                   const ApplyStep& apply) {
+                   const ApplyStep& apply, const ShareVet& vet) {
   if (args.empty() || !shareName(args[0])) return fail("invalid share name");
   if (action == "share-add") return addShare(s, args, apply);
 
@@ -191,7 +199,7 @@ Status changeShare(fsSettings& s, std::string_view action, const std::vector<std
     showShare(*sh);
     return ok();
   }
-  if (args.size() == 4 && args[1] == "set") return setShareValue(s, *sh, args[2], args[3], apply);
+  if (args.size() == 4 && args[1] == "set") return setShareValue(s, *sh, args[2], args[3], apply, vet);
   return fail(std::string(kShareUsage));
 }
 

@@ -75,6 +75,7 @@ secret12\n|user-passwd	$zed_id|$(numeric "$zed_id")
 |group-add	$long_group|invalid sharing group name
 |group-add	team|groupadd: exit status 9: groupadd: group 'share-team' already exists
 |group-remove	nope|unknown sharing group "share-nope"
+|group-remove	fileshare|refusing to remove group "fileshare": it is the common group of every sharing user (user-add puts each one in it); remove users with user-remove, groups of your own with group-remove <name>
 |group-member	share-nope	add	zed|unknown sharing group "share-nope"
 |group-member	team	add	nobody2|$usage
 |group-member	team	add	zed	extra|$usage

@@ -137,6 +137,7 @@ set protocols ''|nfs smb
 toggles ''|protocols
 user-passwd ''|ann
 group-member ''|fileshare share-team
+group-remove ''|share-team
 group-member team ''|add remove
 group-member team add ''|ann
 dialog ''|connections groups shares users

@@ -12,7 +12,7 @@ for word in help -h --help; do
   run_module "$word"
   expect_eq "$word prints the usage text" "$usage" "$OUT"
 done
-expect_eq "usage size" 3137 "$(wc -c < "$T/out")"
+expect_eq "usage size" 3154 "$(wc -c < "$T/out")"
 as_nobody help
 expect_eq "help as non-root" "$usage" "$OUT"
 run_module lists

@@ -7,6 +7,9 @@ mkdir -p /etc/brindle
 printf '# Managed by brindle-fileserver\nPROTOCOLS="smb nfs"\n' >/etc/brindle/fileserver.conf
 touch "$SANDBOX_STATE/units/nfs-server.active"
 for u in ann bob carl; do useradd -M "$u"; done
+# The users named on the Samba share log in with Samba accounts: without one
+# their configured right would be dead, and check says so.
+for u in ann bob; do printf 'pw123456\npw123456\n' | smbpasswd -s -a "$u" >/dev/null; done
 groupadd share-team
 usermod -aG share-team ann
 
@@ -46,7 +49,31 @@ expect_rc "clean deep check" 0
 expect_contains "deep walk" "ok   share docs           all 2 files below hold the entries of the settings" "$OUT"
 expect_eq "check changes nothing" "$before" "$(snapshot)"
 run_module check --fast
-expect_eq "unknown option" $'usage: brindle fileserver check [--deep]\n' "$ERR"
+expect_eq "unknown option" $'usage: brindle fileserver check [--deep] [--json]\n' "$ERR"
+
+# --json: the same findings, one JSON array, the same exit status.
+# json_lines: the findings of a JSON answer as the text lines would print them.
+json_lines() {
+  python3 -c '
+import json, sys
+for f in json.load(sys.stdin):
+    print("%-4s %-20s %s" % (f["level"], f["subject"], f["message"]))
+    if "share" in f:
+        print("  rights", f["share"], "|", f["principal"], "|", f["configured"], "|", f["enforced"])
+'
+}
+run_module check
+text=$OUT
+run_module check --json
+expect_rc "json: clean" 0
+expect_eq "json: the same findings" "$(grep -v '^summary: ' <<<"$text")" "$(json_lines <<<"$OUT" | grep -v '^  rights')"
+expect_contains "json: a principal's right" "  rights docs | user ann | read and write | read and write" "$(json_lines <<<"$OUT")"
+setfacl -m m::rx /srv/docs
+run_module check --deep --json
+expect_rc "json: a failure" 1
+expect_eq "json: the error" $'check: 3 failed\n' "$ERR"
+expect_contains "json: the dead right" "  rights docs | user ann | read and write | read only" "$(json_lines <<<"$OUT")"
+setfacl -m m::rwx /srv/docs
 
 modules=$(smbd -b | sed -n 's/^ *MODULESDIR: //p')
 cp /etc/samba/smb.conf "$T/smb.conf"

@@ -96,7 +96,7 @@ Samba password expired|net sam set pwdmustchangenow ann yes >/dev/null 2>&1|warn
 system users differing in case|useradd -M Ann|fail user Ann             system users Ann and ann are one account to Samba, which ignores letter case in account names: a login as any of them works as ann|1|userdel Ann
 folder owner changed|chown bob /srv/docs|fail share docs           folder /srv/docs is owned by bob, share-add makes it root's: the owner has rights outside the settings|1|chown root /srv/docs
 folder group changed|chgrp carl /srv/docs|fail share docs           folder /srv/docs has the owning group carl, share-add gives it root: the group's members have rights outside the settings|1|chgrp root /srv/docs
-setgid bit removed|chmod g-s /srv/docs|fail share docs           folder /srv/docs has mode 0770 without the setgid bit of share-add's 2770: new entries take their creator's group|1|chmod g+s /srv/docs
+setgid bit removed|chmod g-s /srv/docs|warn share docs           folder /srv/docs has mode 0770 without the setgid bit of share-add's 2770: new entries take their creator's group|0|chmod g+s /srv/docs
 sticky bit set|chmod +t /srv/data|fail share data           folder /srv/data has mode 3770 with the sticky bit, unlike share-add's 2770: writers cannot remove others' entries|1|chmod -t /srv/data
 generated nfs.conf file edited|sed -i 's/^vers3=n$/vers3=y/' /etc/nfs.conf.d/90-brindle.conf|fail nfs                  nfsconf: [nfsd] vers3 is "y", the settings give "n" (nfs.conf and nfs.conf.d read together)|1|apply
 hand-added ACL entry|setfacl -m u:carl:rwx /srv/docs|fail share docs           ACL of /srv/docs: entry user:carl:rwx is not in the settings|1|apply
@@ -108,11 +108,19 @@ live export of a folder inside a share|exportfs -o rw 10.1.1.1:/srv/docs/sub 2>/
 generated export repeated in /etc/exports|echo '/srv/data 10.0.0.0/24(rw,no_root_squash)' >>/etc/exports|fail share data           /etc/exports line @EXPORTS@ exports the same folder /srv/data to 10.0.0.0/24 (rw,no_root_squash), outside the settings|1|cp "$T/exports" /etc/exports
 NFSv3 switched on in nfs.conf.d|printf '[nfsd]\nvers3=y\n' >/etc/nfs.conf.d/95-other.conf|fail nfs                  nfsconf: [nfsd] vers3 is "y", the settings give "n" (nfs.conf and nfs.conf.d read together)|1|rm /etc/nfs.conf.d/95-other.conf
 mountd port moved in nfs.conf|sed -i 's/^\[mountd\]$/&\nport=4000/' /etc/nfs.conf; printf '[mountd]\nport=4000\n' >/etc/nfs.conf.d/99-last.conf|fail nfs                  nfsconf: [mountd] port is "4000", the settings give "20048" (nfs.conf and nfs.conf.d read together)|1|rm /etc/nfs.conf.d/99-last.conf; sed -i '/^port=4000$/d' /etc/nfs.conf
-subfolder owned by another user|chown carl /srv/docs/sub|fail share docs           1 entry below is owned by a user whose owner rights exceed the settings: /srv/docs/sub (carl: rwx, the settings give ---)|1|chown root /srv/docs/sub
-file of a reader owned by them|echo x >/srv/docs/sub/f; chown bob /srv/docs/sub/f|fail share docs           1 entry below is owned by a user whose owner rights exceed the settings: /srv/docs/sub/f (bob: rw-, the settings give r--)|1|rm /srv/docs/sub/f
+subfolder owned by another user|chown carl /srv/docs/sub|fail share docs           1 folder below is owned by a user whose owner rights exceed the settings: /srv/docs/sub (carl: rwx, the settings give ---)|1|chown root /srv/docs/sub
+folder of a reader owned by them|mkdir /srv/docs/sub/r; chown bob /srv/docs/sub/r|fail share docs           1 folder below is owned by a user whose owner rights exceed the settings: /srv/docs/sub/r (bob: rwx, the settings give r-x)|1|rmdir /srv/docs/sub/r
 Samba section named as an NFS share|smb_add '[data]' 'path = /srv/data'|fail share data           Samba share [data] serves the same folder /srv/data, outside the settings|1|smb_restore
 Samba account locked|pdbedit -r -c '[L]' -u bob >/dev/null|warn user bob             the Samba account bob is locked after failed logins|0|pdbedit -r -c '[]' -u bob >/dev/null; pdbedit -z -u bob >/dev/null
 TABLE
+
+# A file below owned by a user without rights is no finding: they cannot
+# reach it through the folders.
+echo x >/srv/docs/sub/f
+chown carl /srv/docs/sub/f
+run_module check --deep
+expect_eq "file owned by carl: only ok lines" "ok" "$(levels)"
+rm /srv/docs/sub/f
 
 # Clean configurations of other shapes stay all ok: NFSv3, SMB3, no recycle
 # bin, a guest share exported to several clients with everybody squashed, a
