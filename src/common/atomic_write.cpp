@@ -45,6 +45,16 @@ struct TempFile {
 
 bool isProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
+// Flushes the folder's entries to stable storage, so that a new name given
+// by a rename or link survives a power cut. A file system that cannot sync a
+// folder (EINVAL) offers no more than it did.
+Status syncFolder(const std::string& dir) {
+  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return fail(systemError("open " + dir, errno));
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) return fail(systemError("sync " + dir, errno));
+  return ok();
+}
+
 }  // namespace
 
 std::string temporaryName(std::string_view prefix, pid_t pid, std::string_view suffix) {
@@ -115,11 +125,12 @@ Status writeFileAtomic(const std::string& path, std::string_view content, mode_t
     if (::link(tmp.path.c_str(), path.c_str()) != 0 && errno != EEXIST) {
       return fail(systemError("link " + tmp.path + " " + path, errno));
     }
-    return ok();  // the temporary name is removed on the way out
+    return syncFolder(dir);  // the temporary name is removed on the way out
   }
   if (::rename(tmp.path.c_str(), path.c_str()) != 0) return fail(systemError("rename " + tmp.path + " " + path, errno));
   tmp.path.clear();
-  return ok();
+  // The command reports success only once the new name is on the disk.
+  return syncFolder(dir);
 }
 
 }  // namespace brindle::fileserver

@@ -1,6 +1,7 @@
 // Replaces a file in one step: a temporary file in the same directory is
 // created exclusively, given its mode, written, flushed and moved over the
-// target. The temporary file is closed and removed on every way out.
+// target, and the folder is flushed too, so the new name survives a power
+// cut. The temporary file is closed and removed on every way out.
 //
 // Temporary names carry the writer's process id, "<prefix><pid>-<random>", so
 // that the debris of a killed run can be told apart from another writer's

@@ -3,12 +3,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 
 namespace brindle::fileserver {
 
 void Fd::reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
+}
+
+std::string procFdPath(int fd) {
+  char digits[16];
+  return "/proc/self/fd/" + std::string(digits, std::to_chars(digits, digits + sizeof digits, fd).ptr);
 }
 
 Status writeAll(int fd, std::string_view data, std::string_view what) {

@@ -38,6 +38,10 @@ class Fd {
   int fd_ = -1;
 };
 
+// "/proc/self/fd/<fd>": the file open at `fd`, which a call that follows
+// links reaches exactly, also through an O_PATH descriptor.
+std::string procFdPath(int fd);
+
 // Writes every byte, retrying after interruptions and short writes; `what`
 // names the file in the error.
 Status writeAll(int fd, std::string_view data, std::string_view what);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/process.h"
+#include "common/test_dir.h"
+
 namespace brindle::fileserver {
 
 namespace {
@@ -55,6 +58,54 @@ TEST(PermText, Letters) {
   EXPECT_EQ(permText(R | W | X), "rwx");
   EXPECT_EQ(permText(R | X), "r-x");
   EXPECT_EQ(permText(0), "---");
+}
+
+// What setfacl wrote reads as its entries, and the same entries written back
+// give the kernel's bytes exactly (so that an unchanged ACL compares equal).
+TEST(AclXattr, ReadsAndWritesTheKernelsForm) {
+  TestDir dir;
+  const std::string file = dir / "f";
+  ASSERT_TRUE(fsCommand("touch", {file}));
+  ASSERT_TRUE(fsCommand("chmod", {"0640", file}));
+  ASSERT_TRUE(fsCommand("setfacl", {"-m", "u:7:rw,g:9:r,u:3:x", file}));
+  std::string raw;
+  const ssize_t n = getAclXattr(-1, file.c_str(), false, kAccessAclXattr, raw);
+  ASSERT_GT(n, 0);
+  raw.resize(static_cast<size_t>(n));
+  std::vector<AclEntry> entries;
+  ASSERT_TRUE(parseAclXattr(raw, entries));
+  const std::vector<AclEntry> want{{T::UserObj, 0, R | W}, {T::User, 3, X}, {T::User, 7, R | W},
+                                   {T::GroupObj, 0, R},   {T::Group, 9, R}, {T::Mask, 0, R | W | X},
+                                   {T::Other, 0, 0}};
+  EXPECT_EQ(entries, want);
+  EXPECT_EQ(aclXattr(entries), raw);
+  auto read = readAcl(file);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->entries, want);
+  // Without extended entries the mode is the ACL.
+  ASSERT_TRUE(fsCommand("setfacl", {"-b", file}));
+  read = readAcl(file);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->entries, aclFromMode(0640));
+  EXPECT_EQ(getAclXattr(-1, file.c_str(), false, kAccessAclXattr, raw), -1);
+}
+
+TEST(AclXattr, RefusesWhatIsNoAcl) {
+  const std::string entry("\x01\x00\x06\x00\xff\xff\xff\xff", 8);
+  const struct {
+    const char* what;
+    std::string raw;
+  } cases[] = {
+      {"empty", ""},
+      {"header cut short", std::string("\x02\x00\x00", 3)},
+      {"another version", std::string("\x01\x00\x00\x00", 4) + entry},
+      {"entry cut short", std::string("\x02\x00\x00\x00", 4) + entry.substr(0, 7)},
+      {"unknown tag", std::string("\x02\x00\x00\x00", 4) + std::string("\x40\x00\x06\x00\x00\x00\x00\x00", 8)},
+  };
+  std::vector<AclEntry> out;
+  for (const auto& c : cases) EXPECT_FALSE(parseAclXattr(c.raw, out)) << c.what;
+  EXPECT_TRUE(parseAclXattr(std::string("\x02\x00\x00\x00", 4) + entry, out));
+  EXPECT_EQ(out, (std::vector<AclEntry>{{T::UserObj, 0, R | W}}));
 }
 
 }  // namespace

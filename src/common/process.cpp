@@ -106,10 +106,18 @@ Status prepareSpawn(const RunOptions& options, const Pipes& p, SpawnSetup& setup
 }
 
 // Feeds standard input and drains the output together, so that neither side
-// can block the other. Returns when both pipes are closed.
+// can block the other: the input pipe does not block, so a write takes only
+// what the pipe has room for and the output is read in between. Returns when
+// both pipes are closed.
 Status pump(Pipes& p, const std::string& input, std::string& output) {
   size_t written = 0;
   if (p.inWrite.valid() && input.empty()) p.inWrite.reset();
+  if (p.inWrite.valid()) {
+    const int flags = ::fcntl(p.inWrite.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(p.inWrite.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+      return fail(systemError("pipe", errno));
+    }
+  }
   while (p.inWrite.valid() || p.outRead.valid()) {
     pollfd fds[2];
     int n = 0;
@@ -122,7 +130,7 @@ Status pump(Pipes& p, const std::string& input, std::string& output) {
     for (int i = 0; i < n; ++i) {
       if (fds[i].fd == p.inWrite.get() && fds[i].revents) {
         const ssize_t w = ::write(p.inWrite.get(), input.data() + written, input.size() - written);
-        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         // The child closed its input early: what it read decides.
         if (w <= 0) {
           p.inWrite.reset();

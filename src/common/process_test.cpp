@@ -1,6 +1,7 @@
 #include "common/process.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace brindle::fileserver {
 
@@ -54,6 +55,30 @@ TEST(RunProgram, FeedsInputAndKeepsArgumentsWhole) {
   r = runProgram({"cat"}, {RunOptions::Input::Empty, "", RunOptions::Output::Stdout});
   EXPECT_TRUE(r.status);
   EXPECT_EQ(r.output, "");
+}
+
+// A child that writes its output before it has read all its input: the
+// helper must keep reading while it feeds. A deadlock ends the test run's
+// child by the alarm instead of hanging.
+TEST(RunProgramDeathTest, FeedsAndDrainsAMegabyteEachWayWithoutDeadlock) {
+  EXPECT_EXIT(
+      {
+        ::alarm(30);
+        std::string input;
+        for (int i = 0; input.size() < (1u << 20); ++i) input += std::to_string(i) + "\n";
+        input.resize(1u << 20);
+        RunOptions o;
+        o.input = RunOptions::Input::Bytes;
+        o.inputBytes = input;
+        o.output = RunOptions::Output::Stdout;
+        const RunResult cat = runProgram({"cat"}, o);
+        // Output first, then the input: a megabyte out before anything is read.
+        const RunResult first = runProgram({"sh", "-c", "head -c 1048576 /dev/zero; wc -c"}, o);
+        const bool good = cat.status && cat.output == input && first.status &&
+                          first.output == std::string(1u << 20, '\0') + "1048576\n";
+        ::_exit(good ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ErrorList, JoinsInOrderOnePerLine) {

@@ -1,14 +1,20 @@
 #include "dispatch/lock.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 
 #include "common/files.h"
+#include "common/output.h"
 #include "common/paths.h"
+#include "common/quote.h"
 
 namespace brindle::fileserver {
 
@@ -39,18 +45,87 @@ Status checkLockFile(int fd) {
   return ok();
 }
 
+// The holder's note: "<pid> <quoted action>\n". It is written over the old
+// note and then cut to its length, so that a reader sees one whole line up to
+// the first line feed.
+void writeNote(int fd, std::string_view action) {
+  const std::string note = std::to_string(::getpid()) + " " + quote(action) + "\n";
+  // The note only informs waiters: the lock holds whether or not it is written.
+  [[maybe_unused]] const bool written = ::pwrite(fd, note.data(), note.size(), 0) == static_cast<ssize_t>(note.size()) &&
+                                        ::ftruncate(fd, static_cast<off_t>(note.size())) == 0;
+}
+
+// The line a waiting action prints: the holder named by its note when the note
+// is whole and its process still runs (a holder that was killed leaves its
+// note behind, and a program other than the module writes none).
+std::string waitingLine(int fd) {
+  const std::string generic = "waiting for the module lock, held by another process\n";
+  char buf[512];
+  const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
+  if (n <= 0) return generic;
+  const std::string_view text(buf, static_cast<size_t>(n));
+  const size_t lf = text.find('\n'), space = text.find(' ');
+  if (lf == text.npos || space == text.npos || space > lf) return generic;
+  pid_t pid = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + space, pid);
+  if (ec != std::errc() || end != text.data() + space || pid <= 0) return generic;
+  if (::kill(pid, 0) != 0 && errno != EPERM) return generic;
+  return "waiting for the module lock, held by process " + std::to_string(pid) + " running " +
+         std::string(text.substr(space + 1, lf - space - 1)) + "\n";
+}
+
+volatile std::sig_atomic_t alarmed = 0;
+void onAlarm(int) { alarmed = 1; }
+
+// Waits for the lock. A timer interrupts the wait every second; at the first
+// interruption the waiting line is printed once, then the wait goes on.
+Status waitForLock(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return ok();
+  if (errno != EWOULDBLOCK && errno != EINTR) return fail(systemError(std::string("lock ") + paths::kLockFile, errno));
+  struct sigaction quiet {}, previous {};
+  quiet.sa_handler = onAlarm;
+  sigemptyset(&quiet.sa_mask);
+  quiet.sa_flags = 0;  // no SA_RESTART: the signal ends the wait in flock
+  if (::sigaction(SIGALRM, &quiet, &previous) != 0) return fail(systemError("sigaction", errno));
+  alarmed = 0;
+  const itimerval everySecond{{1, 0}, {1, 0}}, off{};
+  int err = ::setitimer(ITIMER_REAL, &everySecond, nullptr) == 0 ? 0 : errno;
+  bool told = false;
+  while (err == 0 && ::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+    if (alarmed != 0 && !told) {
+      told = true;
+      writeErr(waitingLine(fd));
+      std::fflush(stderr);
+    }
+  }
+  ::setitimer(ITIMER_REAL, &off, nullptr);
+  ::sigaction(SIGALRM, &previous, nullptr);
+  if (err != 0) return fail(systemError(std::string("lock ") + paths::kLockFile, err));
+  return ok();
+}
+
 }  // namespace
 
-Result<ModuleLock> fsLock() {
+ModuleLock::~ModuleLock() {
+  // A later waiter must not name a holder that is gone.
+  if (fd_) {
+    [[maybe_unused]] const bool cleared = ::ftruncate(fd_.get(), 0) == 0;
+  }
+}
+
+Result<ModuleLock> fsLock(std::string_view action) {
   if (::geteuid() != 0) return fail("this action must be run as root");
   if (auto s = makeDirs(paths::kLockDir, 0755); !s) return fail(s.error());
   if (auto s = checkLockFolder(); !s) return fail(s.error());
   Fd fd(::open(paths::kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
   if (!fd) return fail(systemError(std::string("open ") + paths::kLockFile, errno));
   if (auto s = checkLockFile(fd.get()); !s) return fail(s.error());
-  while (::flock(fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return fail(systemError(std::string("lock ") + paths::kLockFile, errno));
-  }
+  if (auto s = waitForLock(fd.get()); !s) return fail(s.error());
+  writeNote(fd.get(), action);
   return ModuleLock(std::move(fd));
 }
 

@@ -203,7 +203,7 @@ Status fileserverModule(const std::vector<std::string>& args) {
   const When when = action == nullptr ? When::Changing : action->decide ? action->decide(rest) : action->when;
   std::optional<ModuleLock> lock;
   if (when == When::Changing) {
-    auto taken = fsLock();
+    auto taken = fsLock(word);
     if (!taken) return fail(taken.error());
     lock = std::move(*taken);
     // Temporary files of runs that were killed before they could remove them.

@@ -1,9 +1,14 @@
 #include "generate/acl_records.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
+#include "common/fd.h"
 #include "common/files.h"
 #include "common/lines.h"
 #include "generate/generated_header.h"
@@ -14,7 +19,7 @@ namespace brindle::fileserver {
 namespace {
 
 // Changes whenever the meaning of a record changes; older files are ignored.
-constexpr std::string_view kFormat = "acl-records 1\n";
+constexpr std::string_view kFormat = "acl-records 2\n";
 
 // A folder name may hold any byte but NUL: control characters, spaces and
 // "%" are written as %XX so that a record stays one line of three fields.
@@ -47,7 +52,45 @@ std::string unescape(std::string_view text) {
   return out;
 }
 
+std::string hex(const unsigned char* bytes, size_t size) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < size; ++i) {
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 15];
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> folderIdentity(const std::string& folder) {
+  Fd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  struct statx sx;
+  if (::statx(fd.get(), "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) return std::nullopt;
+  std::string id = std::to_string(sx.stx_dev_major) + ":" + std::to_string(sx.stx_dev_minor) + ":" +
+                   std::to_string(sx.stx_ino);
+  const bool born = (sx.stx_mask & STATX_BTIME) != 0;
+  if (born) id += " born " + std::to_string(sx.stx_btime.tv_sec) + "." + std::to_string(sx.stx_btime.tv_nsec);
+  struct statfs fs;
+  if (::fstatfs(fd.get(), &fs) == 0) {
+    id += " fs " + hex(reinterpret_cast<const unsigned char*>(&fs.f_fsid), sizeof fs.f_fsid);
+  }
+  struct {
+    file_handle head;
+    unsigned char bytes[MAX_HANDLE_SZ];
+  } handle{};
+  handle.head.handle_bytes = MAX_HANDLE_SZ;
+  int mountId = 0;
+  const bool handled = ::name_to_handle_at(fd.get(), "", &handle.head, &mountId, AT_EMPTY_PATH) == 0;
+  if (handled) {
+    id += " handle " + std::to_string(handle.head.handle_type) + ":" +
+          hex(handle.head.f_handle, handle.head.handle_bytes);
+  }
+  if (!born && !handled) return std::nullopt;
+  return id;
+}
 
 AclRecords readAclRecords(const std::string& file) {
   AclRecords records;

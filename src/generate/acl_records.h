@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,14 @@ using AclRecords = std::map<std::string, AclRecord, std::less<>>;
 AclRecords readAclRecords(const std::string& file);
 // The text of a records file.
 std::string formatAclRecords(const AclRecords& records);
+// What tells the folder apart from every other folder, on this file system
+// and any other, now or later: device and inode, the birth time, the file
+// system's id and the file handle the kernel gives for it (which holds a
+// generation number that a re-created inode does not repeat). Nothing when
+// neither the birth time nor a file handle is to be had: the identity of
+// such a folder cannot be proven, and its share is always walked.
+std::optional<std::string> folderIdentity(const std::string& folder);
+
 // Replaces the records file, unless it already holds exactly these records.
 // When it cannot be written it is removed, so that no stale record survives.
 Status writeAclRecords(const std::string& file, const AclRecords& records);

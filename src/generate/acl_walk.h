@@ -1,8 +1,10 @@
-// Sets the POSIX ACLs of a folder and of everything below it in one walk,
-// with libacl: each entry gets its whole access ACL (and a folder its default
-// ACL) in one call, so an interrupted walk leaves every entry with either its
-// old or its new ACL. Symbolic links are never followed and never changed.
-// The folders of a tree are shared out among a few threads.
+// Sets the POSIX ACLs of a folder and of everything below it in one walk of
+// the descriptor walker: each entry gets its whole access ACL (and a folder
+// its default ACL) in one call, so an interrupted walk leaves every entry
+// with either its old or its new ACL. Symbolic links are never followed and
+// never changed. An entry's ACL is read without opening the entry (through
+// the open folder that holds it); only an entry whose ACL differs is opened,
+// read again and written.
 #pragma once
 
 #include <sys/types.h>

@@ -34,6 +34,7 @@ struct Plan {
   TreeAcl acl;
   std::string inputs;  // what the entries are made from, as recorded
   ErrorList problems;  // principals the system does not know
+  bool proven = false;  // the folder's identity can tell it from any other
   bool walk = false;
 };
 
@@ -88,8 +89,12 @@ Result<std::vector<Plan>> plans(const fsSettings& s) {
     p.folder = resolved;
     p.depth = static_cast<size_t>(std::count(p.folder.begin(), p.folder.end(), '/'));
     p.acl.guest = guestReads(sh);
-    // The folder's identity: a folder deleted and made again needs a pass.
-    p.inputs = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + (p.acl.guest ? " guest" : " closed");
+    // The folder's identity: a folder deleted and made again, or another file
+    // system mounted in its place, needs a pass; so does a folder whose
+    // identity cannot be proven, every time.
+    const auto identity = folderIdentity(p.folder);
+    p.proven = identity.has_value();
+    p.inputs = identity.value_or("unproven") + (p.acl.guest ? " guest" : " closed");
     out.push_back(std::move(p));
   }
   return out;
@@ -113,7 +118,10 @@ void resolve(std::vector<Plan>& all) {
         continue;
       }
       p.acl.named.push_back(NamedEntry{group, it->second, g.write});
-      p.inputs += std::string(group ? " g:" : " u:") + std::to_string(it->second) + (g.write ? ":w" : ":r");
+      // The name with its id: another account that gets the same id later
+      // is another input.
+      p.inputs += std::string(group ? " g:" : " u:") + g.principal.name + "=" + std::to_string(it->second) +
+                  (g.write ? ":w" : ":r");
     }
   }
 }
@@ -180,7 +188,7 @@ void choose(std::vector<Plan>& all, const AclRecords& records, AclPass pass) {
   std::vector<const Plan*> walked;
   for (Plan& p : all) {
     auto it = records.find(p.sh->name);
-    p.walk = pass == AclPass::all || it == records.end() || it->second.folder != p.folder ||
+    p.walk = pass == AclPass::all || !p.proven || it == records.end() || it->second.folder != p.folder ||
              it->second.inputs != p.inputs || !p.problems.empty() ||
              std::any_of(stale.begin(), stale.end(), [&](const std::string& f) { return inside(p.folder, f); }) ||
              std::any_of(walked.begin(), walked.end(), [&](const Plan* w) { return inside(w->folder, p.folder); });
@@ -220,7 +228,7 @@ Status applyACLsWith(const fsSettings& s, AclPass pass, const std::string& recor
     const bool clean = st && p.problems.empty();
     if (!p.problems.empty()) errors.add(p.problems.result());
     errors.add(st);
-    if (clean) records[p.sh->name] = AclRecord{p.folder, p.inputs};
+    if (clean && p.proven) records[p.sh->name] = AclRecord{p.folder, p.inputs};
   }
   if (walked) errors.add(writeAclRecords(recordFile, records));
   return errors.result();

@@ -1,12 +1,17 @@
 #include "service/check_disk.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
+#include <map>
+#include <utility>
 
 #include "common/output.h"
 #include "common/posix_acl.h"
+#include "common/tree_walk.h"
 #include "generate/acl_entries.h"
 
 namespace brindle::fileserver {
@@ -120,15 +125,24 @@ Result<ExpectedAcl> expectedAcl(const share& sh, AccountLookup& accounts) {
 
 std::vector<std::string> aclDifferences(const std::string& path, bool folder, const ExpectedAcl& expected,
                                         AccountLookup& accounts) {
-  std::vector<std::string> out;
   auto access = readAcl(path);
   if (!access) return {access.error().message()};
-  compareAcl(*access, folder ? withTraverse(expected, path) : expected, folder ? kRead | kWrite | kExecute : kRead | kWrite,
-             "", accounts, out);
-  if (!folder) return out;
-
+  if (!folder) return aclDifferences(*access, nullptr, expected, accounts);
   auto defaults = readAcl(path, true);
   if (!defaults) return {defaults.error().message()};
+  return aclDifferences(*access, &*defaults, expected, accounts, &path);
+}
+
+std::vector<std::string> aclDifferences(const PosixAcl& access, const PosixAcl* defaults, const ExpectedAcl& expected,
+                                        AccountLookup& accounts, const std::string* path) {
+  std::vector<std::string> out;
+  const bool folder = defaults != nullptr;
+  if (folder && path != nullptr && expected.traverse.contains(*path)) {
+    compareAcl(access, withTraverse(expected, *path), kRead | kWrite | kExecute, "", accounts, out);
+  } else {
+    compareAcl(access, expected, folder ? kRead | kWrite | kExecute : kRead | kWrite, "", accounts, out);
+  }
+  if (!folder) return out;
   const bool wanted = !expected.users.empty() || !expected.groups.empty();
   if (defaults->entries.empty()) {
     if (wanted) out.push_back("no default ACL: new files do not get the entries");
@@ -138,40 +152,111 @@ std::vector<std::string> aclDifferences(const std::string& path, bool folder, co
   return out;
 }
 
+namespace {
+
+// The walk of one share's tree for `check`: every folder and regular file
+// below the share folder, read through descriptors.
+class ShareChecker : public TreeVisitor {
+ public:
+  using Ids = std::map<std::pair<dev_t, ino_t>, std::string>;
+  ShareChecker(const std::set<std::pair<dev_t, ino_t>>& skip, const Ids& traverse, const ExpectedAcl& expected,
+               bool compare, AccountLookup& accounts, const std::string& label)
+      : skip_(skip), traverse_(traverse), expected_(expected), compare_(compare), accounts_(accounts), progress_(label) {}
+
+  bool folder(const TreeEntry& e) override {
+    if (e.depth == 0) return true;  // the share folder is checked on its own
+    if (skip_.contains({e.st->st_dev, e.st->st_ino})) return false;
+    PosixAcl access, defaults;
+    if (compare_) {
+      auto a = readAclAt(e.fd, nullptr, false, e.st->st_mode);
+      auto d = a ? readAclAt(e.fd, nullptr, true, e.st->st_mode) : a;
+      if (!a || !d) {
+        unreadable(e, "read ACL of ", a ? d.error() : a.error());
+        return true;
+      }
+      access = std::move(*a);
+      defaults = std::move(*d);
+    }
+    const auto traverse = traverse_.find({e.st->st_dev, e.st->st_ino});
+    count(e, e.st->st_mode, access, &defaults, traverse == traverse_.end() ? nullptr : &traverse->second);
+    return true;
+  }
+
+  void entry(const TreeEntry& e) override {
+    if (e.type != DT_REG) return;
+    // Read through the folder, without opening the file or following a link
+    // put in its place.
+    struct stat st;
+    if (::fstatat(e.dirFd, e.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) unreadable(e, "stat ", errno);
+      return;
+    }
+    if (!S_ISREG(st.st_mode)) return;
+    PosixAcl access;
+    if (compare_) {
+      auto a = readAclAt(e.dirFd, e.name, false, st.st_mode);
+      if (!a) {
+        if (a.error() != ENOENT) unreadable(e, "read ACL of ", a.error());
+        return;
+      }
+      access = std::move(*a);
+    }
+    count(e, st.st_mode, access, nullptr);
+  }
+
+  void failure(const std::string&, Error e) override {
+    if (result.unreadable++ < kFirstPaths) result.firstUnreadable.push_back(e.message());
+  }
+
+  WalkResult result;
+
+ private:
+  void unreadable(const TreeEntry& e, const char* what, int err) {
+    const std::string path = e.path();
+    failure(path, systemError(what + path, err));
+  }
+
+  void count(const TreeEntry& e, mode_t mode, const PosixAcl& access, const PosixAcl* defaults,
+             const std::string* traversed = nullptr) {
+    ++result.files;
+    progress_.tick(result.files);
+    if (compare_ && !aclDifferences(access, defaults, expected_, accounts_, traversed).empty()) {
+      if (result.differing++ < kFirstPaths) result.firstDiffering.push_back(e.path());
+    }
+    const bool folder = defaults != nullptr || S_ISDIR(mode);
+    const bool readable = (mode & S_IROTH) != 0 && (!folder || (mode & S_IXOTH) != 0);
+    if (!readable && result.closedToOthers++ < kFirstPaths) result.firstClosed.push_back(e.path());
+  }
+
+  const std::set<std::pair<dev_t, ino_t>>& skip_;
+  const Ids& traverse_;  // folders with traverse entries, by identity: their names as the settings give them
+  const ExpectedAcl& expected_;
+  const bool compare_;
+  AccountLookup& accounts_;
+  Progress progress_;
+};
+
+}  // namespace
+
 WalkResult walkShare(const std::string& root, const std::set<std::string>& skip, const ExpectedAcl& expected,
                      bool compare, size_t maxDepth, AccountLookup& accounts, const std::string& label) {
-  namespace fs = std::filesystem;
-  WalkResult result;
-  Progress progress(label);
-  std::error_code ec;
-  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    const fs::directory_entry& entry = *it;
-    const std::string path = entry.path().string();
-    std::error_code statError;
-    const fs::file_status st = entry.symlink_status(statError);
-    if (statError || fs::is_symlink(st)) continue;
-    const bool folder = fs::is_directory(st);
-    if (folder && skip.contains(path)) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (folder && static_cast<size_t>(it.depth()) + 1 >= maxDepth) it.disable_recursion_pending();
-    if (!folder && !fs::is_regular_file(st)) continue;
-    ++result.files;
-    progress.tick(result.files);
-
-    if (compare && !aclDifferences(path, folder, expected, accounts).empty()) {
-      if (result.differing++ < kFirstPaths) result.firstDiffering.push_back(path);
-    }
-    const fs::perms perms = st.permissions();
-    const bool readable = (perms & fs::perms::others_read) != fs::perms::none &&
-                          (!folder || (perms & fs::perms::others_exec) != fs::perms::none);
-    if (!readable) {
-      if (result.closedToOthers++ < kFirstPaths) result.firstClosed.push_back(path);
-    }
+  // Other shares' folders, known by their identity wherever the walk meets them.
+  std::set<std::pair<dev_t, ino_t>> skipIds;
+  for (const std::string& folder : skip) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) skipIds.insert({st.st_dev, st.st_ino});
   }
-  return result;
+  // Folders with traverse entries, known by identity too (a walk builds no
+  // paths but for messages).
+  ShareChecker::Ids traverseIds;
+  for (const auto& [folder, entries] : expected.traverse) {
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) traverseIds.emplace(std::pair{st.st_dev, st.st_ino}, folder);
+  }
+  // One walker: the first paths named stay those of the folders' own order.
+  ShareChecker checker(skipIds, traverseIds, expected, compare, accounts, label);
+  walkTree(root, {&checker}, maxDepth);
+  return std::move(checker.result);
 }
 
 }  // namespace brindle::fileserver

@@ -9,6 +9,7 @@
 
 #include "accounts/lookup.h"
 #include "common/error.h"
+#include "common/posix_acl.h"
 #include "generate/acl_walk.h"
 #include "store/settings.h"
 
@@ -31,6 +32,10 @@ Result<ExpectedAcl> expectedAcl(const share& sh, AccountLookup& accounts);
 // sentence per difference; empty when it holds exactly the expected entries.
 std::vector<std::string> aclDifferences(const std::string& path, bool folder, const ExpectedAcl& expected,
                                         AccountLookup& accounts);
+// The same for ACLs already read (`defaults` for a folder only); `folder`
+// names a folder whose access ACL also holds its traverse entries.
+std::vector<std::string> aclDifferences(const PosixAcl& access, const PosixAcl* defaults, const ExpectedAcl& expected,
+                                        AccountLookup& accounts, const std::string* folder = nullptr);
 
 struct WalkResult {
   size_t files = 0;
@@ -38,14 +43,17 @@ struct WalkResult {
   std::vector<std::string> firstDiffering;
   size_t closedToOthers = 0;  // files or folders `other` cannot read
   std::vector<std::string> firstClosed;
+  size_t unreadable = 0;  // parts of the tree the walk could not read
+  std::vector<std::string> firstUnreadable;  // their errors
 };
 
 inline constexpr size_t kFirstPaths = 5;
 
-// Walks below `root` without following symbolic links and without entering
-// the folders in `skip` (other shares). With `compare` off only the
-// read-by-others test runs. `label` names the walk in the progress line
-// shown on a terminal.
+// Walks below `root` with the descriptor walker, without following symbolic
+// links and without entering the folders in `skip` (other shares), to any
+// depth up to `maxDepth`. Folders and regular files count. With `compare` off
+// only the read-by-others test runs. `label` names the walk in the progress
+// line shown on a terminal.
 WalkResult walkShare(const std::string& root, const std::set<std::string>& skip, const ExpectedAcl& expected,
                      bool compare, size_t maxDepth, AccountLookup& accounts, const std::string& label);
 

@@ -51,10 +51,16 @@ void checkFolders(Findings& f, const fsSettings& s, bool deepAsked, AccountLooku
     if (!deep && !guest) continue;
     const WalkResult walk = walkShare(*folder, skip, *expected, deep, deep ? SIZE_MAX : 1, accounts,
                                       "checking " + sh.name);
+    if (walk.unreadable > 0) {
+      f.failed(subject, "could not read " + std::to_string(walk.unreadable) +
+                            (walk.unreadable == 1 ? " part" : " parts") + " below: " +
+                            joinWords(walk.firstUnreadable, "; ") +
+                            (walk.unreadable > walk.firstUnreadable.size() ? "; ..." : ""));
+    }
     if (deep) {
-      if (walk.differing == 0) {
+      if (walk.differing == 0 && walk.unreadable == 0) {
         f.passed(subject, "all " + std::to_string(walk.files) + " files below hold the entries of the settings");
-      } else {
+      } else if (walk.differing > 0) {
         f.failed(subject, std::to_string(walk.differing) + " of " + std::to_string(walk.files) +
                             " files below differ from the settings: " + joinWords(walk.firstDiffering, ", ") +
                             (walk.differing > walk.firstDiffering.size() ? ", ..." : ""));

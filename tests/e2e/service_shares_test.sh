@@ -153,7 +153,11 @@ failed=0
 for p in "${pids[@]}"; do wait "$p" || failed=$((failed + 1)); done
 wait
 expect_eq "all twenty changes succeed" "0" "$failed"
-expect_eq "no errors printed" "" "$(cat "$T"/c*.out "$T"/s*.out)"
+# An action kept waiting more than a second says whom it waits for, once.
+waiting='^waiting for the module lock, held by process [0-9]+ running "(share-add|setting)"$'
+expect_eq "no errors printed" "" "$(cat "$T"/c*.out "$T"/s*.out | grep -vE "$waiting")"
+expect_eq "at most one waiting line each" "" "$(for f in "$T"/c*.out "$T"/s*.out; do
+  [ "$(wc -l <"$f")" -le 1 ] || echo "$f"; done)"
 expect_eq "readers succeed" "0 0 0 0 0" "$(cat "$T"/r*.rc | tr '\n' ' ' | sed 's/ $//')"
 for i in $(seq 1 14); do
   expect_eq "share c$i whole" "# Managed by brindle-fileserver
