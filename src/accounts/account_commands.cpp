@@ -4,6 +4,7 @@
 
 #include "accounts/listings.h"
 #include "accounts/password.h"
+#include "accounts/samba_accounts.h"
 #include "accounts/sharing_account.h"
 #include "common/principal.h"
 #include "common/process.h"
@@ -107,6 +108,7 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
   const std::vector<Row> rows = getentRows("passwd", {name});
   if (action == "user-add") {
     if (!localName(name) || !rows.empty()) return fail("invalid or existing user " + quote(name));
+    if (auto st = checkSambaName(name, smbAccounts(), systemUserNames()); !st) return st;
     return addUser(name);
   }
   if (rows.empty()) return fail("unknown user " + quote(name));
@@ -133,6 +135,9 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
     return fail("unknown action " + quote(action) + "; see brindle fileserver help");
   }
   if (action == "user-passwd" && !hasSamba) return fail("user " + name + " has no Samba password yet");
+  if (action == "user-enable") {
+    if (auto st = checkSambaName(name, samba, systemUserNames()); !st) return st;
+  }
   auto secret = password();
   if (!secret) return fail(secret.error());
   return smbPassword(name, *secret, action == "user-enable");

@@ -16,10 +16,11 @@ inline constexpr const char* kSmbConf = "/etc/samba/smb.conf";
 inline constexpr const char* kSambaGlobal = "/etc/samba/brindle-global.conf";
 inline constexpr const char* kSambaShares = "/etc/samba/brindle-shares.conf";
 inline constexpr const char* kExports = "/etc/exports.d/brindle.exports";
-// The administrator's export files, read by exportfs beside the module's.
-inline constexpr const char* kExportsFile = "/etc/exports";
-inline constexpr const char* kExportsDir = "/etc/exports.d";
 inline constexpr const char* kNfsConf = "/etc/nfs.conf.d/90-brindle.conf";
+// The files exportfs reads besides the generated one: the main file, then
+// every *.exports file of the folder.
+inline constexpr const char* kSystemExports = "/etc/exports";
+inline constexpr const char* kExportsDir = "/etc/exports.d";
 inline constexpr const char* kFirewallRules = "/etc/brindle/firewall.d/fileserver.rules";
 
 // What each share's last permission pass was made from (see generate/acls).

@@ -2,6 +2,7 @@
 
 #include "accounts/listings.h"
 #include "accounts/lookup.h"
+#include "accounts/samba_accounts.h"
 #include "common/output.h"
 #include "common/paths.h"
 #include "common/principal.h"
@@ -25,6 +26,14 @@ Status explainAccess(const fsSettings& s, const std::vector<std::string>& args) 
   auto view = sambaView(paths::kSmbConf);
   if (!view) return fail(view.error());
 
+  // An account Samba does not let in as itself has no right over SMB,
+  // whatever the lists and the disk would give it.
+  if (sh->value("SMB") == "yes") {
+    if (auto refused = sambaLoginRefusal(user->name)) {
+      writeOut("no access\n  samba: " + *refused + ": no login as " + user->name + "\n");
+      return ok();
+    }
+  }
   RightsFacts facts = gatherRightsFacts(*sh, *view, accounts);
   if (facts.served && facts.seen) facts.smbAccount = hasSmbAccount(knownSmbAccounts(), user->name);
   const RightsVerdict v = decideRights(userIdentity(*user, accounts), facts);

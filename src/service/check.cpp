@@ -18,15 +18,19 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   checkServices(f, s);
   checkSamba(f, s);
   checkFolders(f, s, deep, accounts);
+  checkFolderOwners(f, s, accounts);
+  checkOwnersBelow(f, s, deep, accounts);
   checkReach(f, s, accounts);
   checkRights(f, s, accounts);
   if (hasNfsServer()) {
     checkNfs(f, s);
+    checkNfsTruth(f, s);
   } else {
     checkNfsServerMissing(f, s);
   }
   checkOtherPaths(f, s);
   checkAccounts(f, s, accounts);
+  checkSambaAccounts(f, s);
   checkConflicts(f, s, accounts);
   checkFirewall(f, s);
   checkAppleShares(f, s);

@@ -10,8 +10,12 @@ namespace brindle::fileserver {
 
 void checkSamba(Findings& f, const fsSettings& s);
 void checkFolders(Findings& f, const fsSettings& s, bool deep, AccountLookup& accounts);
+void checkFolderOwners(Findings& f, const fsSettings& s, AccountLookup& accounts);
+void checkOwnersBelow(Findings& f, const fsSettings& s, bool deep, AccountLookup& accounts);
 void checkNfs(Findings& f, const fsSettings& s);
+void checkNfsTruth(Findings& f, const fsSettings& s);
 void checkAccounts(Findings& f, const fsSettings& s, AccountLookup& accounts);
+void checkSambaAccounts(Findings& f, const fsSettings& s);
 void checkConflicts(Findings& f, const fsSettings& s, AccountLookup& accounts);
 void checkFirewall(Findings& f, const fsSettings& s);
 void checkServices(Findings& f, const fsSettings& s);

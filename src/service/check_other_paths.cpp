@@ -23,7 +23,7 @@ namespace {
 
 // The export files exportfs reads besides the module's own, in name order.
 std::vector<std::string> otherExportFiles() {
-  std::vector<std::string> files{paths::kExportsFile};
+  std::vector<std::string> files{paths::kSystemExports};
   std::vector<std::string> inDir;
   if (DIR* dir = ::opendir(paths::kExportsDir)) {
     while (const dirent* e = ::readdir(dir)) {

@@ -13,6 +13,7 @@
 #include "generate/samba.h"
 #include "generate/smb_conf_includes.h"
 #include "service/check_clients.h"
+#include "service/check_samba_access.h"
 #include "service/samba_modules.h"
 #include "service/samba_view.h"
 
@@ -24,8 +25,6 @@ std::string shown(const std::optional<std::string>& v) { return v ? "\"" + *v + 
 
 
 // --- Samba --------------------------------------------------------------
-
-constexpr const char* kShareParameters[] = {"path", "valid users", "write list", "read only", "guest ok", "browseable"};
 
 }  // namespace
 
@@ -75,16 +74,9 @@ void checkSamba(Findings& f, const fsSettings& s) {
       f.failed(shareSubject(sh.name), "Samba does not see the share (testparm)");
       continue;
     }
-    bool same = true;
-    for (const char* key : kShareParameters) {
-      const auto want = expected->value(sh.name, key);
-      const auto have = actual->value(sh.name, key);
-      if (want == have) continue;
-      same = false;
-      f.failed(shareSubject(sh.name), std::string("testparm: ") + key + " is " + shown(have) + ", the settings give " +
-                                   shown(want));
+    if (compareAccessParameters(f, sh.name, *expected, *actual)) {
+      f.passed(shareSubject(sh.name), "testparm: every access parameter as the settings give");
     }
-    if (same) f.passed(shareSubject(sh.name), "testparm: path, valid users, write list, read only, guest ok, browseable hold");
     checkAppleParameters(f, sh, *expected, *actual);
 
     for (const std::string& module : splitList(actual->value(sh.name, "vfs objects").value_or(""))) {
@@ -98,6 +90,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
       }
     }
   }
+  checkSambaSurroundings(f, s, *actual);
 }
 
 }  // namespace brindle::fileserver

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "common/files.h"
+#include "common/utf8.h"
 #include "store/share_folder.h"
 
 namespace brindle::fileserver {
@@ -78,7 +79,9 @@ RightsIdentity memberIdentity(const GroupAccount& group) {
 
 std::optional<bool> hasSmbAccount(const std::optional<std::vector<std::string>>& smbAccounts, const std::string& name) {
   if (!smbAccounts) return std::nullopt;
-  return std::binary_search(smbAccounts->begin(), smbAccounts->end(), name);
+  // Samba's account names ignore letter case.
+  return std::any_of(smbAccounts->begin(), smbAccounts->end(),
+                     [&](const std::string& a) { return asciiLower(a) == asciiLower(name); });
 }
 
 }  // namespace brindle::fileserver

@@ -26,7 +26,7 @@ for m in e no yes; do
       for r in yes no; do
         combos+=("$m $t $s $r")
         name="c-$m-$t-$s-$r"
-        mkdir -p "/srv/$name"
+        mkdir -p -m 2770 "/srv/$name"  # as share-add makes a share folder
         kv=("PATH=/srv/$name" SMB=yes "RECYCLE=$r")
         [ "$m" = e ] || kv+=("MACOS=$m")
         [ "$t" = e ] || kv+=("TIMEMACHINE=$t")

@@ -1,0 +1,20 @@
+#include "service/folder_relation.h"
+
+namespace brindle::fileserver {
+
+namespace {
+
+bool inside(const std::string& inner, const std::string& outer) {
+  return inner.size() > outer.size() && inner.starts_with(outer) && (outer == "/" || inner[outer.size()] == '/');
+}
+
+}  // namespace
+
+std::optional<std::string> folderRelation(const std::string& shareFolder, const std::string& other) {
+  if (other == shareFolder) return "the same folder " + other;
+  if (inside(shareFolder, other)) return "the folder " + other + " around it";
+  if (inside(other, shareFolder)) return "the folder " + other + " inside it";
+  return std::nullopt;
+}
+
+}  // namespace brindle::fileserver
