@@ -121,11 +121,15 @@ ssize_t getInFolder(int dirFd, const char* entry, const char* name, char* b, siz
     if (n >= 0 || errno != ENOSYS) return n;
     hasNoGetxattrat.store(true, std::memory_order_relaxed);
   }
-  const std::string proc = procFdPath(dirFd) + "/" + entry;
-  return ::lgetxattr(proc.c_str(), name, b, size);
+  return getXattrThroughProc(dirFd, entry, name, b, size);
 }
 
 }  // namespace
+
+ssize_t getXattrThroughProc(int dirFd, const char* entry, const char* name, char* b, size_t size) {
+  const std::string proc = procFdPath(dirFd) + "/" + entry;
+  return ::lgetxattr(proc.c_str(), name, b, size);
+}
 
 ssize_t getAclXattr(int fd, const char* path, bool follow, const char* name, std::string& buf) {
   auto get = [&](char* b, size_t size) {

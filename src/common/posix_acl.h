@@ -59,6 +59,10 @@ std::vector<AclEntry> aclFromMode(mode_t mode);
 // following a link in its last place only when `follow`. Returns its size,
 // or -1 with errno set (ENODATA: the entry has none).
 ssize_t getAclXattr(int fd, const char* path, bool follow, const char* name, std::string& buf);
+// One attribute of `entry` in the open folder `dirFd` through the folder's
+// /proc path, never following a link in the last place: what kernels before
+// getxattrat (Linux 6.13) use. Returns the size, or -1 with errno set.
+ssize_t getXattrThroughProc(int dirFd, const char* entry, const char* name, char* b, size_t size);
 
 // The access ACL of a file, or the default ACL of a folder (no entries when
 // the folder has none). Symbolic links are followed.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/fd.h"
 #include "common/process.h"
 #include "common/test_dir.h"
 
@@ -88,6 +92,32 @@ TEST(AclXattr, ReadsAndWritesTheKernelsForm) {
   ASSERT_TRUE(read);
   EXPECT_EQ(read->entries, aclFromMode(0640));
   EXPECT_EQ(getAclXattr(-1, file.c_str(), false, kAccessAclXattr, raw), -1);
+}
+
+// Kernels without getxattrat read an entry's ACL through its folder's /proc
+// path: the same bytes as through the path, and a link is not followed.
+TEST(AclXattr, ThroughTheFolderWithoutGetxattrat) {
+  TestDir dir;
+  const std::string file = dir / "f";
+  ASSERT_TRUE(fsCommand("touch", {file}));
+  ASSERT_TRUE(fsCommand("setfacl", {"-m", "u:7:rw", file}));
+  ASSERT_EQ(::symlink("f", (dir / "l").c_str()), 0);
+  std::string want;
+  const ssize_t n = getAclXattr(-1, file.c_str(), false, kAccessAclXattr, want);
+  ASSERT_GT(n, 0);
+  want.resize(static_cast<size_t>(n));
+
+  const Fd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(folder.valid());
+  std::string got(256, '\0');
+  const ssize_t m = getXattrThroughProc(folder.get(), "f", kAccessAclXattr, got.data(), got.size());
+  ASSERT_EQ(m, n);
+  got.resize(static_cast<size_t>(m));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(getXattrThroughProc(folder.get(), "l", kAccessAclXattr, got.data(), got.size()), -1);
+  std::string viaFolder;
+  ASSERT_EQ(getAclXattr(folder.get(), "f", false, kAccessAclXattr, viaFolder), n);
+  EXPECT_EQ(viaFolder.substr(0, static_cast<size_t>(n)), want);
 }
 
 TEST(AclXattr, RefusesWhatIsNoAcl) {
