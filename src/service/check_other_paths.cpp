@@ -12,7 +12,7 @@
 #include "common/paths.h"
 #include "common/process.h"
 #include "generate/nfs.h"
-#include "service/export_lines.h"
+#include "service/exports_listing.h"
 #include "service/foreign_shares.h"
 #include "service/samba_view.h"
 #include "service/units.h"

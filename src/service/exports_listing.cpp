@@ -26,7 +26,7 @@ std::vector<std::string> exportWords(const std::string& line) {
       continue;
     }
     if (c == '#') break;
-    if (c == ' ' || c == '\t') {
+    if (c == ' ' || c == '\t' || c == '\r') {
       if (inWord) words.push_back(std::move(word));
       word.clear();
       inWord = false;
@@ -73,7 +73,9 @@ std::vector<ExportEntry> parseExports(const std::string& text) {
       const size_t open = word.find('(');
       std::string options = open == std::string::npos ? defaults : word.substr(open + 1);
       if (open != std::string::npos && !options.empty() && options.back() == ')') options.pop_back();
-      entries.push_back({words[0], word.substr(0, open), options, first + 1});
+      std::string client = word.substr(0, open);
+      // Options without a client name are for everyone.
+      entries.push_back({words[0], client.empty() ? "*" : client, options, first + 1});
       any = true;
     }
     // A path alone is exported to every host.

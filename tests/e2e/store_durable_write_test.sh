@@ -7,6 +7,10 @@ share_file data PATH=/srv/data SMB=yes
 mkdir -p /srv/data
 "$MODULE" apply
 
+# LeakSanitizer cannot run under ptrace: the traced runs of a sanitizer build
+# go without it.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
 # After each rename or link into place, its folder is synced before the next
 # file is replaced (strace -y names the folder behind the descriptor).
 strace -f -qq -y -o "$T/trace" -e trace=rename,renameat,renameat2,link,linkat,fsync \
@@ -26,6 +30,7 @@ expect_contains "the share file was among them" "fsync(" "$(grep -F '</etc/brind
 RC=0
 strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:error=EIO:when=2 \
   "$MODULE" share data set comment "not durable" >"$T/out" 2>"$T/err" || RC=$?
+ERR=$(cat "$T/err")
 expect_rc "a failed folder sync fails the command" 1
 expect_eq "naming the folder" "sync /etc/brindle/fileserver.d: input/output error" "$(cat "$T/err")"
 
