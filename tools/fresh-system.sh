@@ -63,7 +63,7 @@ if [ "$got" != "brindle-fileserver $version" ]; then
 fi
 echo "fresh-system: installing the tools of the tests"
 # The recommended NFS server too, which the NFS tests need, unless left out.
-tools="tmux smbclient man-db python3 mount wsdd avahi-daemon avahi-utils dbus"
+tools="tmux smbclient man-db python3 mount strace wsdd avahi-daemon avahi-utils dbus"
 [ "$(cat without)" = nfs-kernel-server ] || tools="$tools nfs-kernel-server"
 apt-get install -y --no-install-recommends $tools || exit 1
 
