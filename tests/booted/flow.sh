@@ -4,7 +4,8 @@
 #   flow.sh setup          Samba only, enabled, the share media, ann may write
 #                          and bob may read
 #   flow.sh verify ROUND   smbd runs; real logins have exactly those rights;
-#                          check reports only ok lines
+#                          check reports only ok lines but the warning
+#                          that no firewall module filters the ports
 #   flow.sh purged         after apt-get purge: smbd serves the share no more,
 #                          no file or include line of the module is left, the
 #                          folder and the accounts stay
@@ -50,7 +51,10 @@ GENERATED=(/etc/samba/brindle-global.conf /etc/samba/brindle-shares.conf /etc/ex
 
 case ${1:-} in
   setup)
-    # smb.conf as the samba package installed it, before the module runs.
+    # Debian's smb.conf also serves [homes], [printers] and [print$], which
+    # check warns of: the administrator takes them out first, as it advises.
+    sed -i '/^\[homes\]/,$d' /etc/samba/smb.conf
+    # smb.conf as the administrator left it, before the module runs.
     cp -a /etc/samba/smb.conf /root/smb.conf.before
     step brindle-fileserver set protocols smb
     # The discovery daemons are only recommended, and the package is
@@ -89,8 +93,10 @@ case ${1:-} in
     if [ "$RC" != 0 ] && [[ "$OUT" == *NT_STATUS_* ]]; then ok "a guest is refused"; else bad "a guest got in: $OUT"; fi
     RC=0
     OUT=$(brindle-fileserver check 2>&1) || RC=$?
-    levels=$(grep -v '^summary: ' <<<"$OUT" | awk 'NF {print $1}' | sort -u | paste -sd' ')
-    if [ "$RC" = 0 ] && [ "$levels" = ok ]; then ok "check: all ok"; else bad "check (exit status $RC): $OUT"; fi
+    # The product's firewall module is not installed here: check warns that
+    # the ports are not filtered; every other line must be ok.
+    others=$(grep -v '^summary: ' <<<"$OUT" | awk 'NF && $1 != "ok"' | grep -v 'no firewall module (' || true)
+    if [ "$RC" = 0 ] && [ -z "$others" ]; then ok "check: all ok"; else bad "check (exit status $RC): $OUT"; fi
     ;;
 
   purged)
