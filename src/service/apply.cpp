@@ -113,6 +113,7 @@ Status service(const fsSettings& s, std::string_view action) {
   all.insert(all.end(), kCompanionUnits.begin(), kCompanionUnits.end());
   for (const std::string& unit : all) {
     const bool want = std::find(wanted.begin(), wanted.end(), unit) != wanted.end();
+    if (!want && isUninstalledUnit(unit)) continue;
     // No --quiet: on failure systemctl's own words are the only reason given.
     Status done = ok();
     bool started = false;

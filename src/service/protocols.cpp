@@ -27,6 +27,7 @@ Status setProtocols(fsSettings& s, const std::vector<std::string>& words) {
   for (const Protocol& p : kProtocols) {
     const std::string unit(p.unit);
     const bool want = std::find(wanted.begin(), wanted.end(), unit) != wanted.end();
+    if (!want && isUninstalledUnit(unit)) continue;
     if (auto st = systemctl({want ? "start" : "stop"}, unit); !st) return st;
     if (auto st = noteStarted(unit, want); !st) return st;
   }

@@ -1,5 +1,6 @@
 #include "service/units.h"
 
+#include "common/nfs_server.h"
 #include "common/process.h"
 #include "store/protocol_table.h"
 
@@ -20,6 +21,8 @@ bool systemd(const std::string& unit, const std::string& action) {
 }
 
 std::string_view stateWord(RunState run) { return run == RunState::running ? "running" : "stopped"; }
+
+bool isUninstalledUnit(std::string_view unit) { return unit == kNfs.unit && !hasNfsServer(); }
 
 std::string_view stateWord(BootState boot) { return boot == BootState::enabled ? "enabled" : "disabled"; }
 

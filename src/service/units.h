@@ -22,6 +22,9 @@ struct ServiceState {
 // "stopped" / "running" and "disabled" / "enabled", as the reports show them.
 std::string_view stateWord(RunState run);
 std::string_view stateWord(BootState boot);
+// A unit whose package is not installed (the NFS server is only recommended):
+// there is nothing to stop or disable, and systemctl would fail on it.
+bool isUninstalledUnit(std::string_view unit);
 
 std::vector<std::string> units(const fsSettings& s);
 // `systemctl <action> --quiet <unit>` exited with status 0.

@@ -32,11 +32,15 @@ TABLE
 expect_eq "nothing changed" "$before" "$(snapshot)"
 [ ! -e /srv/data ] && _pass || _fail "no folder made for a refused share"
 
+# Without the package there is no nfs-server unit, and systemctl fails on it:
+# the module leaves it alone.
+for verb in disable stop; do touch "$SANDBOX_STATE/units/nfs-server.fail-$verb"; done
 run_module enable
 expect_rc "enable, Samba alone" 0
-expect_eq "smbd on, the others off" "enable --now smbd
-disable --now nfs-server
+expect_eq "smbd on, the others off, no nfs-server" "enable --now smbd
 disable --now nmbd" "$(grep -E '^(en|dis)able .* (smbd|nfs-server|nmbd)$' "$SANDBOX_STATE/systemctl.log")"
+run_module set protocols smb
+expect_rc "set protocols smb while enabled" 0
 run_module check
 expect_rc "check" 0
 expect_contains "check notes the missing server" "ok   nfs                  NFS is off; the NFS server is not installed (package nfs-kernel-server)" "$OUT"
