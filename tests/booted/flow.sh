@@ -120,7 +120,7 @@ case ${1:-} in
     left=$(find / -xdev \( -path /root -o -path /srv \) -prune -o -name '*brindle*' -print)
     if [ -z "$left" ]; then ok "no file named after the module left"; else bad "left: $left"; fi
     if cmp -s /etc/samba/smb.conf /root/smb.conf.before; then
-      ok "smb.conf as the samba package installed it"
+      ok "smb.conf as it was before the module"
     else
       bad "smb.conf differs: $(diff /root/smb.conf.before /etc/samba/smb.conf)"
     fi
