@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sh.values["NFS_CLIENTS"] = in.ConsumeRandomLengthString(60);
     sh.values["NFS_SQUASH"] = in.ConsumeRandomLengthString(6);
     for (const auto& [key, value] : sh.values) {
-      if (!validFieldValue(value)) return 0;  // never stored
+      if (!isValidFieldValue(value)) return 0;  // never stored
     }
     s.shares.push_back(std::move(sh));
   }
-  auto texts = nfs(s);
+  auto texts = generateNfs(s);
   if (!texts) return 0;
 
   std::vector<std::string> want;

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto read = readFields("/proc/self/fd/" + std::to_string(memfd), shareKeys);
   if (read) {
     for (const auto& [key, value] : *read) {
-      check(validFieldValue(value), "a value read holds a forbidden character");
+      check(isValidFieldValue(value), "a value read holds a forbidden character");
       bool listed = false;
       for (std::string_view k : shareKeys) listed |= k == key;
       check(listed, "a key read is not in the list");
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string file = dir + "/f";
   bool allValid = true;
-  for (const auto& [key, value] : values) allValid &= validFieldValue(value);
+  for (const auto& [key, value] : values) allValid &= isValidFieldValue(value);
   auto written = writeFields(file, shareKeys, values);
   check(written.has_value() == allValid, "the writer refuses exactly the values with forbidden characters");
   if (!written) return 0;

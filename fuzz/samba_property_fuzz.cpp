@@ -19,11 +19,11 @@ namespace {
 
 using Params = std::vector<std::pair<std::string, std::string>>;
 
-bool sambaSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isSambaSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string trimmed(std::string_view s) {
-  while (!s.empty() && sambaSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && sambaSpace(s.back())) s.remove_suffix(1);
+  while (!s.empty() && isSambaSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSambaSpace(s.back())) s.remove_suffix(1);
   return std::string(s);
 }
 
@@ -32,7 +32,7 @@ std::string trimmed(std::string_view s) {
 std::string sambaValue(std::string_view s) {
   std::string out;
   for (char c : trimmed(s)) {
-    if (!(sambaSpace(c) && !out.empty() && sambaSpace(out.back()))) out += c;
+    if (!(isSambaSpace(c) && !out.empty() && isSambaSpace(out.back()))) out += c;
   }
   return out;
 }
@@ -101,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.protocols = {"smb"};
   if (in.ConsumeBool()) s.values["RECYCLE"] = "no";
   for (const auto& [key, value] : sh.values) {
-    if (!validFieldValue(value)) return 0;  // never stored
+    if (!isValidFieldValue(value)) return 0;  // never stored
   }
   s.shares.push_back(sh);
-  auto texts = samba(s);
+  auto texts = generateSamba(s);
   if (!texts) return 0;
 
   Params want;

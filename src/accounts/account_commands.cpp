@@ -19,7 +19,7 @@ namespace {
 // getent answers a word of digits with the uid or gid of that number, while
 // the account tools and Samba take it as a name: such a word is refused.
 Status notNumeric(const std::string& name) {
-  if (numericId(name)) return fail("account name " + quote(name) + " is a numeric id, not a name");
+  if (isNumericId(name)) return fail("account name " + quote(name) + " is a numeric id, not a name");
   return ok();
 }
 
@@ -53,7 +53,7 @@ Status groupAction(fsSettings& s, std::string_view action, const std::vector<std
                    const ApplyStep& apply) {
   const std::string& name = args[0];
   if (action == "group-add") {
-    if (!groupName(name)) return fail("invalid sharing group name");
+    if (!isGroupName(name)) return fail("invalid sharing group name");
     return fsCommand("groupadd", {newSharingGroup(name)});
   }
 
@@ -65,7 +65,7 @@ Status groupAction(fsSettings& s, std::string_view action, const std::vector<std
                 ": it is the common group of every sharing user (user-add puts each one in it); "
                 "remove users with user-remove, groups of your own with group-remove <name>");
   }
-  if (!accountExists(group)) return fail("unknown sharing group " + quote(group.name));
+  if (!hasAccount(group)) return fail("unknown sharing group " + quote(group.name));
 
   if (action == "group-remove") {
     // The shares stop naming the group, on disk and in Samba, before the
@@ -80,15 +80,15 @@ Status groupAction(fsSettings& s, std::string_view action, const std::vector<std
     if (auto st = notNumeric(args[2]); !st) return st;
   }
   const bool valid = args.size() == 3 && (args[1] == "add" || args[1] == "remove") && principalName(args[2]) &&
-                     accountExists(Principal{false, args[2]});
+                     hasAccount(Principal{false, args[2]});
   if (!valid) return fail("usage: brindle fileserver group-member <group> add|remove <user>");
   return fsCommand("gpasswd", {args[1] == "add" ? "-a" : "-d", args[2], group.name});
 }
 
 Status addUser(const std::string& name) {
-  auto secret = password();
+  auto secret = readPassword();
   if (!secret) return fail(secret.error());
-  if (!accountExists(Principal{true, std::string(kCommonGroup)})) {
+  if (!hasAccount(Principal{true, std::string(kCommonGroup)})) {
     if (auto st = fsCommand("groupadd", {"-r", std::string(kCommonGroup)}); !st) return st;
   }
   if (auto st = fsCommand("useradd", {"-M", "-d", "/nonexistent", "-s", "/usr/sbin/nologin", "-c",
@@ -107,7 +107,7 @@ Status addUser(const std::string& name) {
 Status userAction(fsSettings& s, std::string_view action, const std::string& name, const ApplyStep& apply) {
   const std::vector<Row> rows = getentRows("passwd", {name});
   if (action == "user-add") {
-    if (!localName(name) || !rows.empty()) return fail("invalid or existing user " + quote(name));
+    if (!isLocalName(name) || !rows.empty()) return fail("invalid or existing user " + quote(name));
     if (auto st = checkSambaName(name, smbAccounts(), systemUserNames()); !st) return st;
     return addUser(name);
   }
@@ -127,7 +127,7 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
     }
     if (auto st = leaveSharingGroups(name); !st) return st;
     if (auto st = withdraw(s, name, apply); !st) return st;
-    if (sharingUser(rows.front())) return fsCommand("userdel", {name});
+    if (isSharingUser(rows.front())) return fsCommand("userdel", {name});
     return ok();
   }
 
@@ -138,7 +138,7 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
   if (action == "user-enable") {
     if (auto st = checkSambaName(name, samba, systemUserNames()); !st) return st;
   }
-  auto secret = password();
+  auto secret = readPassword();
   if (!secret) return fail(secret.error());
   return smbPassword(name, *secret, action == "user-enable");
 }

@@ -37,7 +37,7 @@ std::optional<std::vector<std::string>> knownSmbAccounts() {
 std::vector<Row> sharingGroups() {
   std::vector<Row> groups;
   for (Row& row : getentRows("group")) {
-    if (row.size() >= 4 && sharingGroupName(row[0])) groups.push_back(std::move(row));
+    if (row.size() >= 4 && isSharingGroupName(row[0])) groups.push_back(std::move(row));
   }
   std::stable_sort(groups.begin(), groups.end(), [](const Row& a, const Row& b) { return a[0] < b[0]; });
   return groups;
@@ -56,7 +56,7 @@ std::string usersText(const fsSettings& s) {
   const std::vector<std::string> users = known.value_or(std::vector<std::string>{});
   std::vector<std::string> all = users;
   for (const Row& row : getentRows("passwd")) {
-    if (sharingUser(row)) all.push_back(row[0]);
+    if (isSharingUser(row)) all.push_back(row[0]);
   }
   std::sort(all.begin(), all.end());
   all.erase(std::unique(all.begin(), all.end()), all.end());
@@ -64,7 +64,7 @@ std::string usersText(const fsSettings& s) {
   std::string out = padRight("USER", 20) + " " + padRight("KIND", 14) + " SHARES\n";
   for (const std::string& name : all) {
     const std::vector<Row> rows = getentRows("passwd", {name});
-    std::string kind = !rows.empty() && sharingUser(rows.front()) ? "sharing only" : "system";
+    std::string kind = !rows.empty() && isSharingUser(rows.front()) ? "sharing only" : "system";
     if (!known) {
       kind += ", Samba unknown: needs root";
     } else if (!std::binary_search(users.begin(), users.end(), name)) {

@@ -22,7 +22,7 @@ constexpr size_t kMaxBytes = 254;
 
 // Control characters other than the tab: a NUL ends the text that smbpasswd
 // stores, and none of them can be typed at a client's login prompt.
-bool controlChar(char32_t c) { return c != '\t' && (c < 0x20 || (c >= 0x7F && c <= 0x9F)); }
+bool isControlChar(char32_t c) { return c != '\t' && (c < 0x20 || (c >= 0x7F && c <= 0x9F)); }
 
 // Runs a terminal tool on our own standard input, so it acts on our terminal.
 Status onStdin(const std::vector<std::string>& argv) {
@@ -77,13 +77,13 @@ Result<std::string> checkPassword(const std::string& first, const std::string& s
     bool valid;
     const char32_t c = decodeUtf8At(first, pos, &valid);
     if (!valid) return fail("passwords must be valid UTF-8 text");
-    if (controlChar(c)) return fail("passwords must not contain a NUL or other control character");
+    if (isControlChar(c)) return fail("passwords must not contain a NUL or other control character");
   }
   if (first.size() > kMaxBytes) return fail("passwords must not be longer than 254 bytes");
   return first;
 }
 
-Result<std::string> password() {
+Result<std::string> readPassword() {
   struct stat st;
   if (::fstat(0, &st) != 0) return fail(systemError("standard input", errno));
   const bool terminal = S_ISCHR(st.st_mode) && onStdin({"test", "-t", "0"});

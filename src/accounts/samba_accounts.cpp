@@ -26,7 +26,7 @@ std::optional<std::time_t> pdbeditTime(const std::string& text) {
   return std::mktime(&tm);
 }
 
-bool passed(const std::string& text, std::time_t now) {
+bool isPast(const std::string& text, std::time_t now) {
   const auto t = pdbeditTime(text);
   return t && *t <= now;
 }
@@ -54,9 +54,9 @@ std::vector<SambaAccountState> parseSambaAccounts(const std::string& verbose, st
       a.disabled = flags.find('D') != std::string::npos;
       a.locked = flags.find('L') != std::string::npos;
     } else if (key == "Password must change") {
-      a.passwordExpired = passed(value, now);
+      a.passwordExpired = isPast(value, now);
     } else if (key == "Kickoff time") {
-      a.accountExpired = passed(value, now);
+      a.accountExpired = isPast(value, now);
     }
   }
   return accounts;
@@ -85,7 +85,7 @@ std::optional<std::string> sambaLoginBlock(const SambaAccountState& a) {
   return std::nullopt;
 }
 
-bool sambaPasswordMustChange(const SambaAccountState& a) { return a.passwordExpired; }
+bool isSambaPasswordChangeRequired(const SambaAccountState& a) { return a.passwordExpired; }
 
 std::string sambaLoginUser(const std::string& login, const std::vector<std::string>& systemUsers) {
   const std::string lower = asciiLower(login);

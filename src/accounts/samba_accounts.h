@@ -33,7 +33,7 @@ std::optional<SambaAccountState> sambaAccountFor(const std::vector<SambaAccountS
 // Why the account cannot log in over SMB, or nothing when it can.
 std::optional<std::string> sambaLoginBlock(const SambaAccountState& account);
 // Why a password would still be asked to change at the next login.
-bool sambaPasswordMustChange(const SambaAccountState& account);
+bool isSambaPasswordChangeRequired(const SambaAccountState& account);
 
 // The system user Samba works as when `login` logs in: the name in lower
 // case when such a user exists, else the name as typed.

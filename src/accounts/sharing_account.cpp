@@ -2,12 +2,12 @@
 
 namespace brindle::fileserver {
 
-bool sharingUser(const Row& passwdRow) { return passwdRow.size() > 4 && passwdRow[4] == kSharingComment; }
+bool isSharingUser(const Row& passwdRow) { return passwdRow.size() > 4 && passwdRow[4] == kSharingComment; }
 
-bool sharingGroupName(std::string_view name) { return name == kCommonGroup || name.starts_with(kGroupPrefix); }
+bool isSharingGroupName(std::string_view name) { return name == kCommonGroup || name.starts_with(kGroupPrefix); }
 
 std::string sharingGroup(std::string_view typed) {
-  if (sharingGroupName(typed)) return std::string(typed);
+  if (isSharingGroupName(typed)) return std::string(typed);
   return std::string(kGroupPrefix) + std::string(typed);
 }
 

@@ -14,9 +14,9 @@ inline constexpr std::string_view kCommonGroup = "fileshare";
 inline constexpr std::string_view kGroupPrefix = "share-";
 
 // A passwd row of a user made by user-add.
-bool sharingUser(const Row& passwdRow);
+bool isSharingUser(const Row& passwdRow);
 // The common group, or a group whose name has the prefix.
-bool sharingGroupName(std::string_view name);
+bool isSharingGroupName(std::string_view name);
 // The group that a name typed on the command line stands for: the common
 // group or a name with the prefix as it is, any other name with the prefix.
 std::string sharingGroup(std::string_view typed);

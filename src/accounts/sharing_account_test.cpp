@@ -18,7 +18,7 @@ TEST(SharingAccount, GroupNames) {
       {"Share-x", false, "share-Share-x", "share-Share-x"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(sharingGroupName(c.typed), c.sharing) << c.typed;
+    EXPECT_EQ(isSharingGroupName(c.typed), c.sharing) << c.typed;
     EXPECT_EQ(sharingGroup(c.typed), c.group) << c.typed;
     EXPECT_EQ(newSharingGroup(c.typed), c.added) << c.typed;
   }
@@ -34,7 +34,7 @@ TEST(SharingAccount, UsersByComment) {
       {{"eve", "x", "1003", "1003", "Brindle file sharing user,extra"}, false},
       {{"short", "x", "1004", "1004"}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(sharingUser(c.row), c.sharing) << c.row[0];
+  for (const auto& c : cases) EXPECT_EQ(isSharingUser(c.row), c.sharing) << c.row[0];
 }
 
 }  // namespace brindle::fileserver

@@ -59,7 +59,7 @@ class ErrorList {
     if (!s) errors_.push_back(s.error());
   }
   void add(Error e) { errors_.push_back(std::move(e)); }
-  bool empty() const { return errors_.empty(); }
+  bool isEmpty() const { return errors_.empty(); }
   Status result() const;
 
  private:

@@ -27,8 +27,8 @@ class Fd {
   ~Fd() { reset(); }
 
   int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  explicit operator bool() const { return valid(); }
+  bool isOpen() const { return fd_ >= 0; }
+  explicit operator bool() const { return isOpen(); }
   // Closes now; a close error is of no use to callers that did not write.
   void reset(int fd = -1);
   // Gives up ownership without closing.

@@ -117,7 +117,7 @@ TEST(Fd, OwnsAndMoves) {
   Fd r(fds[0]);
   Fd w(fds[1]);
   Fd moved = std::move(w);
-  EXPECT_FALSE(w.valid());
+  EXPECT_FALSE(w.isOpen());
   ASSERT_TRUE(writeAll(moved.get(), "through the pipe", "pipe"));
   moved.reset();  // the reader sees the end
   const auto got = readAll(r.get(), "pipe");

@@ -108,7 +108,7 @@ TEST(AclXattr, ThroughTheFolderWithoutGetxattrat) {
   want.resize(static_cast<size_t>(n));
 
   const Fd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  ASSERT_TRUE(folder.valid());
+  ASSERT_TRUE(folder.isOpen());
   std::string got(256, '\0');
   const ssize_t m = getXattrThroughProc(folder.get(), "f", kAccessAclXattr, got.data(), got.size());
   ASSERT_EQ(m, n);

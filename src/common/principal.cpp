@@ -17,7 +17,7 @@ Principal principal(std::string_view word) { return split(word, "@"); }
 
 Principal sambaListPrincipal(std::string_view word) { return split(word, "@+&"); }
 
-bool accountExists(const Principal& p) {
+bool hasAccount(const Principal& p) {
   return !getentRows(p.database(), {p.name}).empty();
 }
 

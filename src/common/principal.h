@@ -26,6 +26,6 @@ Principal principal(std::string_view word);
 Principal sambaListPrincipal(std::string_view word);
 
 // Whether getent knows the user or group (by name, or by number for digits).
-bool accountExists(const Principal& p);
+bool hasAccount(const Principal& p);
 
 }  // namespace brindle::fileserver

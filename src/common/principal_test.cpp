@@ -38,10 +38,10 @@ TEST(Principal, Words) {
 }
 
 TEST(Principal, AccountExists) {
-  EXPECT_TRUE(accountExists(principal("root")));
-  EXPECT_TRUE(accountExists(principal("@root")));
-  EXPECT_FALSE(accountExists(principal("no-such-user-xq")));
-  EXPECT_FALSE(accountExists(principal("@no-such-group-xq")));
+  EXPECT_TRUE(hasAccount(principal("root")));
+  EXPECT_TRUE(hasAccount(principal("@root")));
+  EXPECT_FALSE(hasAccount(principal("no-such-user-xq")));
+  EXPECT_FALSE(hasAccount(principal("@no-such-group-xq")));
 }
 
 }  // namespace brindle::fileserver

@@ -111,18 +111,18 @@ Status prepareSpawn(const RunOptions& options, const Pipes& p, SpawnSetup& setup
 // both pipes are closed.
 Status pump(Pipes& p, const std::string& input, std::string& output) {
   size_t written = 0;
-  if (p.inWrite.valid() && input.empty()) p.inWrite.reset();
-  if (p.inWrite.valid()) {
+  if (p.inWrite.isOpen() && input.empty()) p.inWrite.reset();
+  if (p.inWrite.isOpen()) {
     const int flags = ::fcntl(p.inWrite.get(), F_GETFL);
     if (flags < 0 || ::fcntl(p.inWrite.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
       return fail(systemError("pipe", errno));
     }
   }
-  while (p.inWrite.valid() || p.outRead.valid()) {
+  while (p.inWrite.isOpen() || p.outRead.isOpen()) {
     pollfd fds[2];
     int n = 0;
-    if (p.inWrite.valid()) fds[n++] = {p.inWrite.get(), POLLOUT, 0};
-    if (p.outRead.valid()) fds[n++] = {p.outRead.get(), POLLIN, 0};
+    if (p.inWrite.isOpen()) fds[n++] = {p.inWrite.get(), POLLOUT, 0};
+    if (p.outRead.isOpen()) fds[n++] = {p.outRead.get(), POLLIN, 0};
     if (poll(fds, n, -1) < 0) {
       if (errno == EINTR) continue;
       return fail(systemError("poll", errno));

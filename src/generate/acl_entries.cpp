@@ -15,14 +15,14 @@ Result<std::vector<AclGrant>> aclGrants(const share& sh) {
   std::vector<AclGrant> out;
   for (const AccessList& list : kAccessLists) {
     for (const std::string& word : splitFields(sh.value(list.key))) {
-      if (!validPrincipal(word)) return fail("invalid principal " + quote(word));
+      if (!isValidPrincipal(word)) return fail("invalid principal " + quote(word));
       out.push_back(AclGrant{principal(word), list.write});
     }
   }
   return out;
 }
 
-bool guestReads(const share& sh) { return sh.value("GUEST") == "read"; }
+bool hasGuestRead(const share& sh) { return sh.value("GUEST") == "read"; }
 
 unsigned grantPerms(bool write, bool exec) { return kRead | (write ? kWrite : 0) | (exec ? kExecute : 0); }
 

@@ -29,7 +29,7 @@ struct AclGrant {
 // "invalid principal %q" for a word that is no acceptable name.
 Result<std::vector<AclGrant>> aclGrants(const share& sh);
 // Whether everybody else may read the share.
-bool guestReads(const share& sh);
+bool hasGuestRead(const share& sh);
 
 // The permission bits (read 4, write 2, execute 1) of a named entry and of
 // the "everybody else" entry. `exec` says whether x is given: on folders

@@ -11,7 +11,7 @@ TEST(AclEntries, GrantsInTheOrderTheyAreSet) {
   std::vector<std::string> got;
   for (const AclGrant& g : *grants) got.push_back(g.principal.word() + (g.write ? " w" : " r"));
   EXPECT_EQ(got, (std::vector<std::string>{"ann r", "bob r", "@ro r", "@staff w", "ann w"}));
-  EXPECT_TRUE(guestReads(sh));
+  EXPECT_TRUE(hasGuestRead(sh));
 }
 
 TEST(AclEntries, Refusals) {
@@ -39,7 +39,7 @@ TEST(AclEntries, PermissionBits) {
   EXPECT_EQ(otherPerms(true, false), 04u);
   EXPECT_EQ(otherPerms(true, true), 05u);
   EXPECT_EQ(otherPerms(false, true), 0u);
-  for (const char* guest : {"", "no", "Read", "yes"}) EXPECT_FALSE(guestReads(share{"s", {{"GUEST", guest}}})) << guest;
+  for (const char* guest : {"", "no", "Read", "yes"}) EXPECT_FALSE(hasGuestRead(share{"s", {{"GUEST", guest}}})) << guest;
 }
 
 }  // namespace brindle::fileserver

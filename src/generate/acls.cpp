@@ -69,7 +69,7 @@ Result<std::vector<Plan>> plans(const fsSettings& s) {
     p.grants = std::move(*grants);
     p.folder = folder->path;
     p.depth = static_cast<size_t>(std::count(p.folder.begin(), p.folder.end(), '/'));
-    p.acl.guest = guestReads(sh);
+    p.acl.guest = hasGuestRead(sh);
     // The folder's identity: a folder deleted and made again, or another file
     // system mounted in its place, needs a pass; so does a folder whose
     // identity cannot be proven, every time.
@@ -159,7 +159,7 @@ void choose(std::vector<Plan>& all, const AclRecords& records, AclPass pass) {
   for (Plan& p : all) {
     auto it = records.find(p.sh->name);
     p.walk = pass == AclPass::all || !p.proven || it == records.end() || it->second.folder != p.folder ||
-             it->second.inputs != p.inputs || !p.problems.empty() ||
+             it->second.inputs != p.inputs || !p.problems.isEmpty() ||
              std::any_of(stale.begin(), stale.end(), [&](const std::string& f) { return isSameOrInside(f, p.folder); }) ||
              std::any_of(walked.begin(), walked.end(), [&](const Plan* w) { return isSameOrInside(p.folder, w->folder); });
     if (p.walk) walked.push_back(&p);
@@ -195,8 +195,8 @@ Status applyACLsWith(const fsSettings& s, AclPass pass, const std::string& recor
     if (!p.walk) continue;
     walked = true;
     Status st = setTreeAcl(p.folder, p.acl);
-    const bool clean = st && p.problems.empty();
-    if (!p.problems.empty()) errors.add(p.problems.result());
+    const bool clean = st && p.problems.isEmpty();
+    if (!p.problems.isEmpty()) errors.add(p.problems.result());
     errors.add(st);
     if (clean && p.proven) records[p.sh->name] = AclRecord{p.folder, p.inputs};
   }

@@ -2,8 +2,8 @@
 
 namespace brindle::fileserver {
 
-bool isTimeMachine(const share& sh) { return sh.value("TIMEMACHINE") == "yes"; }
+bool isTimeMachine(const share& sh) { return sh.isYes("TIMEMACHINE"); }
 
-bool hasAppleExtensions(const share& sh) { return sh.value("MACOS") == "yes" || isTimeMachine(sh); }
+bool hasAppleExtensions(const share& sh) { return sh.isYes("MACOS") || isTimeMachine(sh); }
 
 }  // namespace brindle::fileserver

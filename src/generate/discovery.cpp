@@ -4,6 +4,6 @@
 
 namespace brindle::fileserver {
 
-bool discoveryOn(const fsSettings& s) { return s.setting("DISCOVERY") == "yes" && s.hasProtocol(kSamba.word); }
+bool isDiscoveryOn(const fsSettings& s) { return s.isSettingYes("DISCOVERY") && s.hasProtocol(kSamba.word); }
 
 }  // namespace brindle::fileserver

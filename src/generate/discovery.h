@@ -10,7 +10,7 @@
 namespace brindle::fileserver {
 
 // The setting "discovery" is yes and Samba is among the protocols.
-bool discoveryOn(const fsSettings& s);
+bool isDiscoveryOn(const fsSettings& s);
 
 struct DiscoveryPort {
   std::string_view transport;  // as the rules file writes it

@@ -11,13 +11,13 @@
 
 namespace brindle::fileserver {
 
-Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>& localNetworks) {
+Result<std::string> generateFirewall(const fsSettings& s, const std::vector<std::string>& localNetworks) {
   std::string rules(kGeneratedHeader);
 
   const std::vector<std::string> sources = accessSources(s, localNetworks);
 
   const bool smb = s.hasProtocol(kSamba.word) && !s.shares.empty();
-  const bool discovery = discoveryOn(s);
+  const bool discovery = isDiscoveryOn(s);
   const bool nfs = s.hasProtocol(kNfs.word);
   const bool nfs3 = nfs && hasNfs3(s);
   // allow <transport> <port> any <source> <name>

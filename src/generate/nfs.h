@@ -15,6 +15,6 @@ struct NfsTexts {
   std::string daemon;
 };
 
-Result<NfsTexts> nfs(const fsSettings& s);
+Result<NfsTexts> generateNfs(const fsSettings& s);
 
 }  // namespace brindle::fileserver

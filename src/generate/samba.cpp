@@ -6,6 +6,7 @@
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "generate/access_sources.h"
+#include "generate/acl_entries.h"
 #include "generate/apple_clients.h"
 #include "generate/generated_header.h"
 #include "store/patterns.h"
@@ -27,7 +28,7 @@ void line(std::string& out, std::string_view name, std::string_view value) {
 
 }  // namespace
 
-Result<SambaTexts> samba(const fsSettings& s, const std::vector<std::string>& localNetworks) {
+Result<SambaTexts> generateSamba(const fsSettings& s, const std::vector<std::string>& localNetworks) {
   // Samba reads section names without regard to case.
   if (auto st = checkSambaNames(s); !st) return fail(st.error());
   std::string shares(kGeneratedHeader);
@@ -50,10 +51,10 @@ Result<SambaTexts> samba(const fsSettings& s, const std::vector<std::string>& lo
     std::vector<std::string> valid = splitFields(sh.value("READ"));
     valid.insert(valid.end(), writers.begin(), writers.end());
     for (const std::string& word : valid) {
-      if (!validPrincipal(word)) return fail("invalid principal " + quote(word) + " in share " + sh.name);
+      if (!isValidPrincipal(word)) return fail("invalid principal " + quote(word) + " in share " + sh.name);
     }
 
-    if (sh.value("GUEST") == "read") {
+    if (hasGuestRead(sh)) {
       line(shares, "guest ok", "yes");
       guestMapping = "Bad User";
     } else {
@@ -64,11 +65,11 @@ Result<SambaTexts> samba(const fsSettings& s, const std::vector<std::string>& lo
     line(shares, "create mask", "0664");
     line(shares, "directory mask", "2775");
 
-    const std::string recycle = fallback(sh.value("RECYCLE"), s.setting("RECYCLE"));
+    const bool recycle = s.hasRecycleBin(sh);
     // Apple's modules come first in the stack, the recycle bin after them.
     if (hasAppleExtensions(sh)) {
       appleModules = true;
-      line(shares, "vfs objects", std::string(kAppleModules) + (recycle == "yes" ? " recycle" : ""));
+      line(shares, "vfs objects", std::string(kAppleModules) + (recycle ? " recycle" : ""));
       for (const SambaParameter& p : kAppleShareParameters) line(shares, p.name, p.value);
       if (isTimeMachine(sh)) {
         line(shares, kTimeMachine, "yes");
@@ -77,10 +78,10 @@ Result<SambaTexts> samba(const fsSettings& s, const std::vector<std::string>& lo
         if (auto st = checkBackupSize(size); !st) return fail("share " + sh.name + ": " + st.error().message());
         if (!size.empty()) line(shares, kTimeMachineSize, size);
       }
-    } else if (recycle == "yes") {
+    } else if (recycle) {
       line(shares, "vfs objects", "recycle");
     }
-    if (recycle == "yes") {
+    if (recycle) {
       recycleModule = true;
       line(shares, "recycle:repository", ".recycle/%U");
       line(shares, "recycle:keeptree", "yes");
@@ -101,7 +102,7 @@ Result<SambaTexts> samba(const fsSettings& s, const std::vector<std::string>& lo
   if (!hosts) return fail(hosts.error());
   if (*hosts) line(global, "hosts allow", **hosts);
   // smbd announces itself (and its Time Machine shares) through avahi.
-  line(global, "multicast dns register", s.setting("DISCOVERY") == "yes" ? "yes" : "no");
+  line(global, "multicast dns register", s.isSettingYes("DISCOVERY") ? "yes" : "no");
   if (appleModules) {
     for (const SambaParameter& p : kAppleGlobalParameters) line(global, p.name, p.value);
   }

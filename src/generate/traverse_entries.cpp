@@ -15,7 +15,7 @@ namespace {
 
 using acl_perm::kExecute;
 
-bool sameEntry(const NamedEntry& a, const NamedEntry& b) { return a.group == b.group && a.id == b.id; }
+bool isSameEntry(const NamedEntry& a, const NamedEntry& b) { return a.group == b.group && a.id == b.id; }
 
 // The share whose walk comes last for `folder`: the deepest share folder
 // holding it.
@@ -29,7 +29,7 @@ std::optional<size_t> lastWalker(const std::vector<ShareTree>& shares, const std
 }
 
 // Whether a member of the group, matched by no other entry, passes.
-bool groupPasses(const PosixAcl& acl, const FolderBase& base, gid_t gid) {
+bool isGroupLetThrough(const PosixAcl& acl, const FolderBase& base, gid_t gid) {
   return (decideAccess(acl, base.owner, base.group, static_cast<uid_t>(-1), {gid}, kExecute).granted);
 }
 
@@ -38,7 +38,7 @@ bool groupPasses(const PosixAcl& acl, const FolderBase& base, gid_t gid) {
 PosixAcl walkedFolderAcl(const ShareTree& tree, const FolderBase& base, const std::vector<NamedEntry>& traverse) {
   std::vector<NamedEntry> named;  // a later entry for the same principal wins
   for (const NamedEntry& n : tree.named) {
-    std::erase_if(named, [&](const NamedEntry& x) { return sameEntry(x, n); });
+    std::erase_if(named, [&](const NamedEntry& x) { return isSameEntry(x, n); });
     named.push_back(n);
   }
   PosixAcl acl;
@@ -51,7 +51,7 @@ PosixAcl walkedFolderAcl(const ShareTree& tree, const FolderBase& base, const st
     mask |= perms;
   }
   for (const NamedEntry& t : traverse) {
-    if (std::any_of(named.begin(), named.end(), [&](const NamedEntry& n) { return sameEntry(n, t); })) continue;
+    if (std::any_of(named.begin(), named.end(), [&](const NamedEntry& n) { return isSameEntry(n, t); })) continue;
     acl.entries.push_back({t.group ? AclEntry::Tag::Group : AclEntry::Tag::User, t.id, kExecute});
     mask |= kExecute;
   }
@@ -71,8 +71,8 @@ std::vector<TraverseMap> traverseEntries(const std::vector<ShareTree>& shares, c
         const PosixAcl acl = walkedFolderAcl(shares[*walker], *base, {});
         std::vector<NamedEntry>& entries = out[*walker][folder];
         for (const NamedEntry& p : inner.named) {
-          if (std::any_of(entries.begin(), entries.end(), [&](const NamedEntry& e) { return sameEntry(e, p); })) continue;
-          const bool passes = p.group ? groupPasses(acl, *base, p.id)
+          if (std::any_of(entries.begin(), entries.end(), [&](const NamedEntry& e) { return isSameEntry(e, p); })) continue;
+          const bool passes = p.group ? isGroupLetThrough(acl, *base, p.id)
                                       : decideAccess(acl, base->owner, base->group, p.id, facts.groupsOf(p.id), kExecute)
                                             .granted;
           if (!passes) entries.push_back(NamedEntry{p.group, p.id, false});

@@ -16,17 +16,17 @@ std::string shown(const std::optional<std::string>& v) { return v ? "\"" + *v + 
 }  // namespace
 
 void checkDiscovery(Findings& f, const fsSettings& s) {
-  if (!discoveryOn(s)) {
+  if (!isDiscoveryOn(s)) {
     f.passed("discovery", s.hasProtocol(kSamba.word) ? "off (setting discovery no)" : "off (Samba is not among the protocols)");
     return;
   }
-  const bool serving = systemd(std::string(kSamba.unit), "is-active");
+  const bool serving = isSystemctlTrue(std::string(kSamba.unit), "is-active");
   for (const DiscoveryService& d : kDiscoveryServices) {
     const std::string subject = "discovery " + std::string(d.unit);
     if (!isInstalled(d)) {
       f.warned(subject, "package " + std::string(d.package) + " not installed: " + std::string(d.clients) +
                             " clients do not find the server");
-    } else if (serving && !systemd(std::string(d.unit), "is-active")) {
+    } else if (serving && !isSystemctlTrue(std::string(d.unit), "is-active")) {
       f.warned(subject, "not running while smbd runs (start or enable runs it)");
     } else {
       f.passed(subject, serving ? "running" : "installed");
@@ -53,9 +53,9 @@ void checkAppleParameters(Findings& f, const share& sh, const SambaView& expecte
 void checkAppleShares(Findings& f, const fsSettings& s) {
   std::vector<std::string> with, without;
   for (const share& sh : s.shares) {
-    if (sh.value("SMB") != "yes") continue;
+    if (!sh.isSambaShare()) continue;
     (hasAppleExtensions(sh) ? with : without).push_back(sh.name);
-    if (isTimeMachine(sh) && fallback(sh.value("RECYCLE"), s.setting("RECYCLE")) == "yes") {
+    if (isTimeMachine(sh) && s.hasRecycleBin(sh)) {
       f.warned(shareSubject(sh.name),
                "Time Machine share with a recycle bin: what a backup drops piles up in .recycle, outside its size "
                "limit (set recycle no for it)");

@@ -119,7 +119,7 @@ Result<ExpectedAcl> expectedAcl(const share& sh, AccountLookup& accounts) {
       if (auto a = accounts.user(name)) out.users[a->uid] = grantPerms(g.write, true);
     }
   }
-  out.other = otherPerms(guestReads(sh), true);
+  out.other = otherPerms(hasGuestRead(sh), true);
   return out;
 }
 

@@ -44,7 +44,7 @@ void checkFolders(Findings& f, const fsSettings& s, bool deepAsked, AccountLooku
 
     std::set<std::string> skip = folders;
     skip.erase(*folder);
-    const bool guest = guestReads(sh);
+    const bool guest = hasGuestRead(sh);
     // Without root, folders closed to this user would be skipped unseen.
     const bool deep = deepAsked && ::geteuid() == 0;
     if (deepAsked && !deep) f.warned(subject, "files below: unknown: needs root");

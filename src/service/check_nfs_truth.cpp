@@ -66,7 +66,7 @@ void checkNfsConf(Findings& f, const std::string& daemonText) {
   bool same = true;
   for (const NfsConfValue& want : parseNfsConf(daemonText)) {
     auto it = read.find({want.section, want.key});
-    if (it != read.end() && sameNfsConfValue(it->second, want.value)) continue;
+    if (it != read.end() && isSameNfsConfValue(it->second, want.value)) continue;
     same = false;
     f.failed("nfs", "nfsconf: [" + want.section + "] " + want.key + " is " +
                         (it == read.end() ? "not set" : "\"" + it->second + "\"") + ", the settings give \"" +
@@ -78,7 +78,7 @@ void checkNfsConf(Findings& f, const std::string& daemonText) {
 }  // namespace
 
 void checkNfsTruth(Findings& f, const fsSettings& s) {
-  auto texts = nfs(s);
+  auto texts = generateNfs(s);
   if (!texts) return;  // the NFS check names the failure
 
   struct Kept {
@@ -112,7 +112,7 @@ void checkNfsTruth(Findings& f, const fsSettings& s) {
     if (!text) continue;
     for (const ExportEntry& e : parseExports(*text)) compare(e, file + " line " + std::to_string(e.line), false);
   }
-  if (systemd("nfs-server", "is-active")) {
+  if (isSystemctlTrue("nfs-server", "is-active")) {
     for (const ExportEntry& e : parseExports(stdoutOf({"exportfs", "-s"}))) compare(e, "exportfs -s", true);
   }
   if (found == 0) f.passed("nfs", "no export of a share's folder, or around or inside it, beyond the settings");

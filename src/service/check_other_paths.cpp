@@ -41,7 +41,7 @@ std::vector<std::string> otherExportFiles() {
 void checkOtherExports(Findings& f, const fsSettings& s) {
   using Key = std::pair<std::string, std::string>;
   std::vector<Key> own;
-  if (auto texts = nfs(s)) {
+  if (auto texts = generateNfs(s)) {
     for (const ExportEntry& e : parseExports(texts->exports)) own.emplace_back(e.path, e.client);
   }
   std::vector<Key> order;
@@ -61,7 +61,7 @@ void checkOtherExports(Findings& f, const fsSettings& s) {
       for (const ExportEntry& e : parseExports(*text)) add(e, "from " + file);
     }
   }
-  if (systemd("nfs-server", "is-active")) {
+  if (isSystemctlTrue("nfs-server", "is-active")) {
     RunOptions options;
     options.output = RunOptions::Output::Stdout;
     const RunResult listing = runProgram({"exportfs", "-s"}, options);

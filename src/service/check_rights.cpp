@@ -88,7 +88,7 @@ void checkRights(Findings& f, const fsSettings& s, AccountLookup& accounts) {
         line(f, sh, who, c.right, decide(userIdentity(*user, accounts)));
       }
     }
-    if (guestReads(sh)) {
+    if (hasGuestRead(sh)) {
       facts.anonymous = true;
       facts.smbAccount = false;
       RightsIdentity guest{"guests", static_cast<uid_t>(-1), static_cast<gid_t>(-1), {}, false};

@@ -34,7 +34,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
     f.failed("samba", "local networks: " + local.error().message());
     return;
   }
-  auto texts = samba(s, *local);
+  auto texts = generateSamba(s, *local);
   if (!texts) {
     f.failed("samba", "the settings do not generate: " + texts.error().message());
     return;
@@ -70,7 +70,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
   auto modules = sambaModules();
   for (const share& sh : s.shares) {
     if (!sh.isSambaShare()) continue;
-    if (!actual->has(sh.name)) {
+    if (!actual->hasSection(sh.name)) {
       f.failed(shareSubject(sh.name), "Samba does not see the share (testparm)");
       continue;
     }

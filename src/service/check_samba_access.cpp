@@ -57,7 +57,7 @@ void checkOtherShares(Findings& f, const fsSettings& s, const SambaView& actual)
   std::set<std::string> keptNames;
   for (const share& sh : s.shares) {
     // Only a share served over Samba has a section of its own here.
-    if (sh.value("SMB") == "yes") keptNames.insert(asciiLower(sh.name));
+    if (sh.isSambaShare()) keptNames.insert(asciiLower(sh.name));
     if (auto folder = shareFolder(sh.value("PATH"))) kept.push_back({sh.name, *folder});
   }
   auto compare = [&](const std::string& what, const std::string& path) {
@@ -115,7 +115,7 @@ void checkSambaSurroundings(Findings& f, const fsSettings& s, const SambaView& a
                           " in place of " + paths::kSmbConf);
   }
   for (const share& sh : s.shares) {
-    if (sh.value("SMB") != "yes") continue;
+    if (!sh.isSambaShare()) continue;
     std::vector<std::string> places;
     for (const SmbConfSection& section : files.sections) {
       if (asciiLower(section.name) == asciiLower(sh.name)) places.push_back(section.place.text());

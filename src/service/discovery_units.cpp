@@ -19,7 +19,7 @@ bool isInstalled(const DiscoveryService& d) {
 
 std::vector<std::string> missingDiscovery(const fsSettings& s) {
   std::vector<std::string> out;
-  if (!discoveryOn(s)) return out;
+  if (!isDiscoveryOn(s)) return out;
   for (const DiscoveryService& d : kDiscoveryServices) {
     if (isInstalled(d)) continue;
     out.push_back(std::string(d.package) + " is not installed: " + std::string(d.clients) +
@@ -52,7 +52,7 @@ std::string_view followAction(const ServiceState& before) {
 }
 
 void discoveryAction(const fsSettings& s, std::string_view action, ErrorList& errors) {
-  const bool want = discoveryOn(s);
+  const bool want = isDiscoveryOn(s);
   for (const DiscoveryService& d : kDiscoveryServices) {
     if (!isInstalled(d)) continue;
     const std::vector<std::string> args = discoveryCommand(action, want, d.unit);

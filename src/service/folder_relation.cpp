@@ -4,7 +4,7 @@ namespace brindle::fileserver {
 
 namespace {
 
-bool inside(const std::string& inner, const std::string& outer) {
+bool isInside(const std::string& inner, const std::string& outer) {
   return inner.size() > outer.size() && inner.starts_with(outer) && (outer == "/" || inner[outer.size()] == '/');
 }
 
@@ -12,8 +12,8 @@ bool inside(const std::string& inner, const std::string& outer) {
 
 std::optional<std::string> folderRelation(const std::string& shareFolder, const std::string& other) {
   if (other == shareFolder) return "the same folder " + other;
-  if (inside(shareFolder, other)) return "the folder " + other + " around it";
-  if (inside(other, shareFolder)) return "the folder " + other + " inside it";
+  if (isInside(shareFolder, other)) return "the folder " + other + " around it";
+  if (isInside(other, shareFolder)) return "the folder " + other + " inside it";
   return std::nullopt;
 }
 

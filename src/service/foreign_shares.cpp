@@ -10,7 +10,7 @@ namespace {
 
 bool isKept(const fsSettings& s, const std::string& section) {
   for (const share& sh : s.shares) {
-    if (sh.value("SMB") == "yes" && asciiLower(sh.name) == asciiLower(section)) return true;
+    if (sh.isSambaShare() && asciiLower(sh.name) == asciiLower(section)) return true;
   }
   return false;
 }
@@ -39,8 +39,8 @@ std::vector<ForeignShare> foreignShares(const SambaView& view, const fsSettings&
     if (view.value(section, "available") == "No") continue;
     const bool homes = asciiLower(section) == "homes";
     // Only a folder share under a name the settings allow can be taken over.
-    const bool adoptable = !homes && view.value(section, "printable") != "Yes" && shareName(section) &&
-                           !reservedShareName(section);
+    const bool adoptable = !homes && view.value(section, "printable") != "Yes" && isShareName(section) &&
+                           !isReservedShareName(section);
     const std::string path = view.value(section, "path").value_or("");
     std::string text = "Samba serves it outside the settings: ";
     text += homes ? "home folders" : path.empty() ? "no path" : path;

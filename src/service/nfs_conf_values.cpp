@@ -36,7 +36,7 @@ std::vector<NfsConfValue> parseNfsConf(const std::string& text) {
   return values;
 }
 
-bool sameNfsConfValue(const std::string& a, const std::string& b) {
+bool isSameNfsConfValue(const std::string& a, const std::string& b) {
   const auto ba = boolean(a), bb = boolean(b);
   if (ba && bb) return *ba == *bb;
   return a == b;

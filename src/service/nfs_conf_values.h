@@ -21,6 +21,6 @@ std::vector<NfsConfValue> parseNfsConf(const std::string& text);
 
 // Two values equal as nfs-utils reads them: booleans by meaning ("y",
 // "yes", "true", "on", "1" and their opposites), other values as written.
-bool sameNfsConfValue(const std::string& a, const std::string& b);
+bool isSameNfsConfValue(const std::string& a, const std::string& b);
 
 }  // namespace brindle::fileserver

@@ -11,10 +11,10 @@ TEST(NfsConfValues, DumpAndFileForms) {
   EXPECT_EQ(v[1].key, "port");
   EXPECT_EQ(v[1].value, "20048");
   EXPECT_EQ(v[2].value, "yes");
-  EXPECT_TRUE(sameNfsConfValue("y", "Yes"));
-  EXPECT_TRUE(sameNfsConfValue("off", "n"));
-  EXPECT_FALSE(sameNfsConfValue("y", "n"));
-  EXPECT_FALSE(sameNfsConfValue("20048", "20049"));
+  EXPECT_TRUE(isSameNfsConfValue("y", "Yes"));
+  EXPECT_TRUE(isSameNfsConfValue("off", "n"));
+  EXPECT_FALSE(isSameNfsConfValue("y", "n"));
+  EXPECT_FALSE(isSameNfsConfValue("20048", "20049"));
 }
 
 }  // namespace brindle::fileserver

@@ -39,7 +39,7 @@ std::string param(const RightsFacts& f, const std::string& key) {
   return it == f.params.end() ? "" : it->second;
 }
 
-bool yes(const RightsFacts& f, const std::string& key) { return asciiLower(param(f, key)) == "yes"; }
+bool isYes(const RightsFacts& f, const std::string& key) { return asciiLower(param(f, key)) == "yes"; }
 
 // The word of a Samba user list that names the identity, directly or through
 // a group, with the reason in words.
@@ -73,7 +73,7 @@ SambaRight sambaRight(const RightsIdentity& user, const RightsFacts& f, Reasons&
     out.limit("samba: Samba does not see the share (testparm)");
     return right;
   }
-  const bool guestOk = yes(f, "guest ok");
+  const bool guestOk = isYes(f, "guest ok");
   RightsIdentity who = user;
   if (!f.smbAccount) {
     known = false;
@@ -122,7 +122,7 @@ SambaRight sambaRight(const RightsIdentity& user, const RightsFacts& f, Reasons&
   right.identity = who;
 
   // Samba's order: read only, then read list, then write list.
-  right.write = !yes(f, "read only");
+  right.write = !isYes(f, "read only");
   std::string why = right.write ? "read only = no" : "read only = yes";
   if (auto m = listMatch(param(f, "read list"), who, f)) {
     right.write = false;

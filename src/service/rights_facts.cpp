@@ -39,7 +39,7 @@ FolderFacts folderFacts(const std::string& path) {
 RightsFacts gatherRightsFacts(const share& sh, const SambaView& view, AccountLookup& accounts) {
   RightsFacts f;
   f.served = sh.isSambaShare();
-  f.seen = view.has(sh.name);
+  f.seen = view.hasSection(sh.name);
   for (const char* key : {"guest ok", "read only", "valid users", "invalid users", "read list", "write list"}) {
     if (auto v = view.value(sh.name, key)) f.params[key] = *v;
   }

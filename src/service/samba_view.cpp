@@ -8,7 +8,7 @@ namespace brindle::fileserver {
 
 namespace {
 
-Result<SambaView> run(const std::string& path, const RunOptions& options) {
+Result<SambaView> runTestparm(const std::string& path, const RunOptions& options) {
   const RunResult r = runProgram({"testparm", "-s", "-v", path}, options);
   if (!r.status) return fail(Error::wrap("testparm: ", r.status.error(), ": " + trimSpace(r.output)));
   return parseSambaView(r.output);
@@ -49,7 +49,7 @@ SambaView parseSambaView(const std::string& output) {
 Result<SambaView> sambaView(const std::string& path) {
   RunOptions options;
   options.output = RunOptions::Output::Combined;
-  return run(path, options);
+  return runTestparm(path, options);
 }
 
 Result<SambaView> sambaViewOfText(const std::string& text) {
@@ -57,7 +57,7 @@ Result<SambaView> sambaViewOfText(const std::string& text) {
   options.output = RunOptions::Output::Combined;
   options.input = RunOptions::Input::Bytes;
   options.inputBytes = text;
-  return run("/dev/stdin", options);
+  return runTestparm("/dev/stdin", options);
 }
 
 }  // namespace brindle::fileserver

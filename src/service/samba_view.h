@@ -15,7 +15,7 @@ struct SambaView {
   std::vector<std::string> sections;  // in order, "global" first
   std::map<std::string, std::map<std::string, std::string>> params;
 
-  bool has(const std::string& section) const { return params.contains(section); }
+  bool hasSection(const std::string& section) const { return params.contains(section); }
   // The parameter in force for a section: its own, else [global]'s.
   std::optional<std::string> value(const std::string& section, const std::string& key) const;
 };

@@ -14,7 +14,7 @@ TEST(SambaView, SectionsAndGlobalFallback) {
   EXPECT_EQ(v.value("docs", "map to guest"), "Bad User");
   EXPECT_EQ(v.value("global", "path"), "");
   EXPECT_EQ(v.value("docs", "write list"), std::nullopt);
-  EXPECT_FALSE(v.has("pub"));
+  EXPECT_FALSE(v.hasSection("pub"));
 }
 
 }  // namespace brindle::fileserver

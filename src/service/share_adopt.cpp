@@ -48,7 +48,7 @@ std::vector<std::string> listWords(std::string value) {
   return splitFields(value);
 }
 
-bool contains(const std::vector<std::string>& list, const std::string& word) {
+bool isListedIn(const std::vector<std::string>& list, const std::string& word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
@@ -134,14 +134,14 @@ AdoptPlan adoptValues(const std::vector<std::pair<std::string, std::string>>& pa
   } else {
     if (valid.empty()) refuse("valid users", "", "every account may connect; the settings name each user and group");
     for (const std::string& w : writers) {
-      if (!contains(valid, w)) refuse("write list", w, "not in valid users");
+      if (!isListedIn(valid, w)) refuse("write list", w, "not in valid users");
     }
     for (const std::string& r : readers) {
-      if (!contains(valid, r)) refuse("read list", r, "not in valid users");
-      if (contains(writers, r)) refuse("read list", r, "also in write list");
+      if (!isListedIn(valid, r)) refuse("read list", r, "not in valid users");
+      if (isListedIn(writers, r)) refuse("read list", r, "also in write list");
     }
     for (const std::string& v : valid) {
-      const bool writes = readOnly ? contains(writers, v) : !contains(readers, v);
+      const bool writes = readOnly ? isListedIn(writers, v) : !isListedIn(readers, v);
       (writes ? write : read).push_back(v);
     }
     // A reader that is a member of a writing group would write under Samba's
@@ -203,7 +203,7 @@ Status findShareSections(const std::string& path, const std::string& name, int d
 Status adoptShare(fsSettings& s, const std::vector<std::string>& args, const ApplyStep& apply) {
   if (args.size() != 1) return fail("usage: brindle fileserver share-adopt <name>");
   const std::string& name = args[0];
-  if (!shareName(name)) return fail("invalid share name");
+  if (!isShareName(name)) return fail("invalid share name");
   if (s.findShare(name) != nullptr) return fail("share " + quote(name) + " is already in the settings");
   if (auto st = checkShareNameFree(s, name); !st) return st;
 
@@ -237,7 +237,7 @@ Status adoptShare(fsSettings& s, const std::vector<std::string>& args, const App
     auto words = checkPrincipals(plan.values[key]);
     if (!words) return fail(words.error());
   }
-  if (const std::string& c = plan.values["COMMENT"]; !validFieldValue(c) || c.ends_with('\\')) {
+  if (const std::string& c = plan.values["COMMENT"]; !isValidFieldValue(c) || c.ends_with('\\')) {
     return fail("cannot adopt " + source + ": its comment cannot be stored");
   }
   if (plan.values["COMMENT"].empty()) plan.values.erase("COMMENT");

@@ -15,7 +15,7 @@ ShareTrees shareTrees(const fsSettings& s, AccountLookup& accounts) {
     auto folder = shareFolder(sh.value("PATH"));
     auto grants = aclGrants(sh);
     if (!folder || !grants) continue;
-    ShareTree tree{*folder, {}, guestReads(sh)};
+    ShareTree tree{*folder, {}, hasGuestRead(sh)};
     for (const AclGrant& g : *grants) {
       if (g.principal.group) {
         if (auto a = accounts.group(g.principal.name)) tree.named.push_back(NamedEntry{true, a->gid, g.write});

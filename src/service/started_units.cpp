@@ -23,7 +23,7 @@ std::vector<std::string> startedUnits() {
 
 }  // namespace
 
-bool wasStarted(const std::string& unit) {
+bool isStartedByModule(const std::string& unit) {
   const std::vector<std::string> list = startedUnits();
   return std::find(list.begin(), list.end(), unit) != list.end();
 }

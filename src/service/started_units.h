@@ -9,7 +9,7 @@
 
 namespace brindle::fileserver {
 
-bool wasStarted(const std::string& unit);
+bool isStartedByModule(const std::string& unit);
 // Adds the unit to the record, or takes it off.
 Status noteStarted(const std::string& unit, bool started);
 

@@ -20,7 +20,7 @@ bool isListed(KeyList keys, std::string_view key) {
 
 }  // namespace
 
-bool validFieldValue(std::string_view value) {
+bool isValidFieldValue(std::string_view value) {
   return value.find_first_of(std::string_view("\"\r\n\0", 4)) == std::string_view::npos;
 }
 
@@ -41,7 +41,7 @@ Result<Values> readFields(const std::string& path, KeyList keys) {
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
           value = value.substr(1, value.size() - 2);
         }
-        if (!validFieldValue(value)) return fail(path + ": invalid " + std::string(key) + " value");
+        if (!isValidFieldValue(value)) return fail(path + ": invalid " + std::string(key) + " value");
         values.insert_or_assign(std::string(key), std::move(value));
       }
     }
@@ -54,7 +54,7 @@ Status writeFields(const std::string& path, KeyList keys, const Values& values) 
   for (std::string_view key : keys) {
     auto it = values.find(key);
     if (it == values.end()) continue;
-    if (!validFieldValue(it->second)) return fail("invalid value for " + std::string(key));
+    if (!isValidFieldValue(it->second)) return fail("invalid value for " + std::string(key));
     text.append(key).append("=\"").append(it->second).append("\"\n");
   }
   return writeGenerated(path, text);

@@ -22,6 +22,6 @@ Status writeFields(const std::string& path, KeyList keys, const Values& values);
 Status writeGenerated(const std::string& path, std::string_view content);
 
 // Whether a value may be stored in a field file.
-bool validFieldValue(std::string_view value);
+bool isValidFieldValue(std::string_view value);
 
 }  // namespace brindle::fileserver

@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kMaxHostName = 253;
 constexpr size_t kMaxZone = 15;
 
-bool zoneName(std::string_view zone) {
+bool isZoneName(std::string_view zone) {
   if (zone.empty() || zone.size() > kMaxZone) return false;
   for (const char c : zone) {
     const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -25,12 +25,12 @@ bool zoneName(std::string_view zone) {
   return true;
 }
 
-bool exportsClient(std::string_view client) {
+bool isExportsClient(std::string_view client) {
   if (validNetwork(client)) {
     const size_t percent = client.find('%');
-    return percent == std::string_view::npos || zoneName(client.substr(percent + 1));
+    return percent == std::string_view::npos || isZoneName(client.substr(percent + 1));
   }
-  return client.size() <= kMaxHostName && nfsClientName(client);
+  return client.size() <= kMaxHostName && isNfsClientName(client);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ Result<NfsClientEntry> nfsClient(std::string_view value) {
       break;
     }
   }
-  if (exportsClient(entry.client)) return entry;
+  if (isExportsClient(entry.client)) return entry;
   return fail("invalid NFS client " + quote(entry.client));
 }
 

@@ -10,7 +10,7 @@ namespace brindle::fileserver {
 namespace {
 
 // Whether a firewall port entry ("111" or "32765:32768") takes `port`.
-bool opens(std::string_view entry, std::string_view port) {
+bool isOpening(std::string_view entry, std::string_view port) {
   const size_t colon = entry.find(':');
   const std::string_view low = entry.substr(0, colon), high = colon == entry.npos ? low : entry.substr(colon + 1);
   int p = 0, lo = 0, hi = 0;
@@ -23,7 +23,7 @@ bool opens(std::string_view entry, std::string_view port) {
 TEST(ProtocolTable, FirewallOpensEveryFixedNfsPort) {
   for (std::string_view port : {kMountdPort, kStatdPort, kStatdOutgoingPort, kLockdPort}) {
     bool open = false;
-    for (std::string_view entry : kNfs3FirewallPorts) open = open || opens(entry, port);
+    for (std::string_view entry : kNfs3FirewallPorts) open = open || isOpening(entry, port);
     EXPECT_TRUE(open) << port;
   }
 }

@@ -19,7 +19,7 @@ Result<std::string> checkSetting(const std::string& key, const std::string& valu
   const GlobalSetting* row = findGlobalSetting(key);
   if (row == nullptr || row->kind == SettingKind::Own) return fail(invalidValue(typed));
   if (row->check != nullptr) return row->check(value, typed);
-  if (!offered(row->choices, value)) return fail(invalidValue(typed));
+  if (!isOffered(row->choices, value)) return fail(invalidValue(typed));
   return value;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // Whether `value` is one of the fields of `list` cut at `sep`, each ending
 // at `end` (or at the next separator).
-bool listed(std::string_view list, char sep, char end, std::string_view value) {
+bool isListed(std::string_view list, char sep, char end, std::string_view value) {
   while (true) {
     const size_t next = list.find(sep);
     std::string_view item = list.substr(0, next);
@@ -31,7 +31,7 @@ Error invalidValue(std::string_view typed) { return Error("invalid value for " +
 
 // Samba upper-cases the workgroup; it is stored as Samba shows it.
 Result<std::string> checkWorkgroup(const std::string& value, std::string_view typed) {
-  if (!netBIOS(value)) return fail(invalidValue(typed));
+  if (!isNetBIOSName(value)) return fail(invalidValue(typed));
   return asciiUpper(value);
 }
 
@@ -39,7 +39,7 @@ Result<std::string> checkServerName(const std::string& value, std::string_view t
   if (value.size() > kMaxServerName) {
     return fail("server name " + quote(value) + " is longer than 15 characters, the limit of a NetBIOS name");
   }
-  if (!serverName(value)) return fail(invalidValue(typed));
+  if (!isServerName(value)) return fail(invalidValue(typed));
   return value;
 }
 
@@ -86,17 +86,17 @@ const ShareSetting* findShareSetting(std::string_view key) {
   return nullptr;
 }
 
-bool offered(std::string_view choices, std::string_view value) {
-  return !choices.empty() && listed(choices, '\n', '\t', value);
+bool isOffered(std::string_view choices, std::string_view value) {
+  return !choices.empty() && isListed(choices, '\n', '\t', value);
 }
 
-bool allowedValue(std::string_view allowed, std::string_view value) { return listed(allowed, '|', '|', value); }
+bool isAllowedValue(std::string_view allowed, std::string_view value) { return isListed(allowed, '|', '|', value); }
 
 std::string effectiveValue(const GlobalSetting& row, const std::string& stored) {
   // A chosen value counts only when it is one of the choices, compared
   // exactly; anything else stands for the default.
   if (row.kind == SettingKind::Choice && row.check == nullptr) {
-    return offered(row.choices, stored) ? stored : std::string(row.defaultValue);
+    return isOffered(row.choices, stored) ? stored : std::string(row.defaultValue);
   }
   if (!stored.empty()) return stored;
   return row.computedDefault != nullptr ? row.computedDefault() : std::string(row.defaultValue);

@@ -128,9 +128,9 @@ const GlobalSetting* findGlobalSetting(std::string_view key);
 const ShareSetting* findShareSetting(std::string_view key);
 
 // Whether `value` is one of the values offered by `choices` ("value\tlabel" lines).
-bool offered(std::string_view choices, std::string_view value);
+bool isOffered(std::string_view choices, std::string_view value);
 // Whether `value` is one of the "|"-separated `allowed` values.
-bool allowedValue(std::string_view allowed, std::string_view value);
+bool isAllowedValue(std::string_view allowed, std::string_view value);
 // The effective value of a global setting stored as `stored`.
 std::string effectiveValue(const GlobalSetting& row, const std::string& stored);
 

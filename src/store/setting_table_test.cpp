@@ -15,14 +15,14 @@ TEST(SettingTable, IdsNameTheirKeysAndDefaultsAreAllowed) {
     }
     EXPECT_EQ(findGlobalSetting(row.key), &row);
     if (row.kind == SettingKind::Choice) {
-      EXPECT_TRUE(offered(row.choices, row.defaultValue)) << row.key;
+      EXPECT_TRUE(isOffered(row.choices, row.defaultValue)) << row.key;
     }
   }
   for (const ShareSetting& row : kShareSettings) {
     EXPECT_EQ(normaliseKey(row.id), row.key);
     EXPECT_EQ(findShareSetting(row.key), &row);
     if (row.kind == ShareKind::Choice) {
-      EXPECT_TRUE(allowedValue(row.allowed, row.defaultValue)) << row.key;
+      EXPECT_TRUE(isAllowedValue(row.allowed, row.defaultValue)) << row.key;
     }
   }
   EXPECT_EQ(findGlobalSetting("PATH"), nullptr);
@@ -30,14 +30,14 @@ TEST(SettingTable, IdsNameTheirKeysAndDefaultsAreAllowed) {
 }
 
 TEST(SettingTable, ListedValuesMatchWhole) {
-  EXPECT_TRUE(offered("4\tNFSv4 only\n3,4\tNFSv3 and v4", "3,4"));
-  EXPECT_FALSE(offered("4\tNFSv4 only\n3,4\tNFSv3 and v4", "3"));
-  EXPECT_FALSE(offered("4\tNFSv4 only", "NFSv4 only"));
-  EXPECT_FALSE(offered("", ""));
-  EXPECT_TRUE(allowedValue("yes|no|", ""));
-  EXPECT_FALSE(allowedValue("yes|no", ""));
-  EXPECT_FALSE(allowedValue("yes|no", "ye"));
-  EXPECT_TRUE(allowedValue("root|all|none", "none"));
+  EXPECT_TRUE(isOffered("4\tNFSv4 only\n3,4\tNFSv3 and v4", "3,4"));
+  EXPECT_FALSE(isOffered("4\tNFSv4 only\n3,4\tNFSv3 and v4", "3"));
+  EXPECT_FALSE(isOffered("4\tNFSv4 only", "NFSv4 only"));
+  EXPECT_FALSE(isOffered("", ""));
+  EXPECT_TRUE(isAllowedValue("yes|no|", ""));
+  EXPECT_FALSE(isAllowedValue("yes|no", ""));
+  EXPECT_FALSE(isAllowedValue("yes|no", "ye"));
+  EXPECT_TRUE(isAllowedValue("root|all|none", "none"));
 }
 
 }  // namespace brindle::fileserver

@@ -51,6 +51,8 @@ std::string fsSettings::setting(std::string_view key) const {
   return row == nullptr ? stored : effectiveValue(*row, stored);
 }
 
+bool fsSettings::hasRecycleBin(const share& sh) const { return fallback(sh.value("RECYCLE"), setting("RECYCLE")) == "yes"; }
+
 bool fsSettings::hasProtocol(std::string_view protocol) const {
   return std::find(protocols.begin(), protocols.end(), protocol) != protocols.end();
 }
@@ -90,7 +92,7 @@ Result<fsSettings> loadFSFrom(const std::string& configFile, const std::string& 
 
   for (const std::string& file : listShareFiles(shareDir)) {
     std::string name = file.substr(0, file.size() - kShareFileSuffix.size());
-    if (!shareName(name)) return fail("invalid share name " + quote(name));
+    if (!isShareName(name)) return fail("invalid share name " + quote(name));
     if (auto st = checkProtected(joinPath(shareDir, file)); !st) return fail(st.error());
     auto shareValues = readFields(joinPath(shareDir, file), shareKeys);
     if (!shareValues) return fail(shareValues.error());

@@ -20,9 +20,11 @@ struct share {
 
   // The stored value of a key, or "" when absent.
   const std::string& value(std::string_view key) const;
+  // Whether a yes/no key of the share is "yes".
+  bool isYes(std::string_view key) const { return value(key) == "yes"; }
   // Whether Samba serves the share (SMB is "yes"), and NFS (NFS is "yes").
-  bool isSambaShare() const { return value("SMB") == "yes"; }
-  bool isNfsShare() const { return value("NFS") == "yes"; }
+  bool isSambaShare() const { return isYes("SMB"); }
+  bool isNfsShare() const { return isYes("NFS"); }
 };
 
 struct fsSettings {
@@ -32,6 +34,10 @@ struct fsSettings {
 
   // The effective value of a global setting, defaults applied.
   std::string setting(std::string_view key) const;
+  // Whether a yes/no global setting is "yes", defaults applied.
+  bool isSettingYes(std::string_view key) const { return setting(key) == "yes"; }
+  // Whether the share keeps a recycle bin: its own RECYCLE, else the global one.
+  bool hasRecycleBin(const share& sh) const;
   bool hasProtocol(std::string_view protocol) const;
   // The share of that name, or nullptr.
   share* findShare(std::string_view name);

@@ -9,7 +9,7 @@ namespace {
 
 // The characters Samba's parser trims at both ends of a value and squeezes
 // when two or more of them follow each other.
-bool sambaSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
+bool isSambaSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
 
 Error clash(std::string_view a, std::string_view b) {
   return Error("share names " + quote(a) + " and " + quote(b) + " differ only in letter case");
@@ -18,11 +18,11 @@ Error clash(std::string_view a, std::string_view b) {
 }  // namespace
 
 Status checkPathText(std::string_view path) {
-  if (!path.empty() && (sambaSpace(path.front()) || sambaSpace(path.back()))) {
+  if (!path.empty() && (isSambaSpace(path.front()) || isSambaSpace(path.back()))) {
     return fail("share path cannot begin or end with white space: " + quote(path));
   }
   for (size_t i = 1; i < path.size(); ++i) {
-    if (sambaSpace(path[i - 1]) && sambaSpace(path[i])) {
+    if (isSambaSpace(path[i - 1]) && isSambaSpace(path[i])) {
       return fail("share path cannot hold a run of white space: " + quote(path));
     }
   }
@@ -33,12 +33,12 @@ Status checkPathText(std::string_view path) {
   return ok();
 }
 
-bool reservedShareName(std::string_view name) {
+bool isReservedShareName(std::string_view name) {
   return isSameSambaName(name, "global") || isSameSambaName(name, "homes") || isSameSambaName(name, "printers");
 }
 
 Status checkShareNameFree(const fsSettings& s, std::string_view name, const share* self) {
-  if (reservedShareName(name)) return fail("share name " + quote(name) + " is reserved by Samba");
+  if (isReservedShareName(name)) return fail("share name " + quote(name) + " is reserved by Samba");
   for (const share& other : s.shares) {
     if (&other != self && isSameSambaName(other.name, name)) return fail(clash(other.name, name));
   }
@@ -49,7 +49,7 @@ Status checkSambaNames(const fsSettings& s) {
   for (size_t i = 0; i < s.shares.size(); ++i) {
     const share& a = s.shares[i];
     if (!a.isSambaShare()) continue;
-    if (reservedShareName(a.name)) return fail("share name " + quote(a.name) + " is reserved by Samba");
+    if (isReservedShareName(a.name)) return fail("share name " + quote(a.name) + " is reserved by Samba");
     for (size_t j = i + 1; j < s.shares.size(); ++j) {
       const share& b = s.shares[j];
       if (b.isSambaShare() && isSameSambaName(a.name, b.name)) return fail(clash(a.name, b.name));

@@ -14,7 +14,7 @@ namespace brindle::fileserver {
 Status checkPathText(std::string_view path);
 
 // "global", "homes" and "printers" in any letter case.
-bool reservedShareName(std::string_view name);
+bool isReservedShareName(std::string_view name);
 
 // A name that a new share (or `self`, when it comes to be served) may carry:
 // not reserved, and no other share of the same name ignoring letter case.

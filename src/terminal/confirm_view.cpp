@@ -41,7 +41,7 @@ bool ConfirmView::handleKey(const KeyRead& k) {
 Result<bool> nativeConfirm(std::stop_token ctx, std::string_view title, std::string_view message) {
   ConfirmView view(title, message);
   if (auto s = runView(std::move(ctx), view); !s) return std::unexpected(s.error());
-  return view.yes();
+  return view.isConfirmed();
 }
 
 }  // namespace brindle::fileserver

@@ -28,7 +28,7 @@ class ConfirmView : public View {
   void draw(deskCanvas& c, int W, int H) override;
   bool handleKey(const KeyRead& k) override;
 
-  bool yes() const { return yes_; }
+  bool isConfirmed() const { return yes_; }
 
  private:
   std::string title_;

@@ -59,7 +59,7 @@ struct Chunk {
 };
 
 // Whether thread `tid` of this process is asleep (in its wait for input).
-bool asleep(pid_t tid) {
+bool isAsleep(pid_t tid) {
   std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   const size_t paren = text.rfind(") ");
@@ -90,7 +90,7 @@ std::vector<KeyRead> readKeys(const std::vector<Chunk>& feed, bool closeAfter, s
   std::jthread writer([&] {
     for (const Chunk& c : feed) {
       waitFor([&] { return returned >= c.afterKeys; }, deadline);
-      if (c.midKey) waitFor([&] { return unread(p.r) == 0 && asleep(reader); }, deadline);
+      if (c.midKey) waitFor([&] { return unread(p.r) == 0 && isAsleep(reader); }, deadline);
       p.write(c.bytes);
     }
     if (closeAfter) p.closeWrite();

@@ -54,7 +54,7 @@ class ListView : public View {
   std::string_view tooSmallMessage() const override { return "Resize terminal; Esc closes this view."; }
   void draw(deskCanvas& c, int W, int H) override;
   bool handleKey(const KeyRead& k) override;
-  bool readsKeyFirst() const override { return true; }
+  bool isKeyReadFirst() const override { return true; }
 
   int selected() const { return selected_; }
   const DialogResult& result() const { return result_; }

@@ -43,7 +43,7 @@ class View {
   // the terminal is too small: Esc, Ctrl-C, "q", F10 and the end of input.
   virtual bool isClosingKey(const KeyRead& k) const { return fileserver::isClosingKey(k, LetterQ::closes); }
   // Whether a pass reads the key before looking for cancellation.
-  virtual bool readsKeyFirst() const { return false; }
+  virtual bool isKeyReadFirst() const { return false; }
 };
 
 // Draws `message` wrapped to the box, from the first row inside it down to

@@ -297,7 +297,7 @@ TEST(ConfirmView, Keys) {
     bool ended = false;
     for (const std::string& k : c.keys) ended = v.handleKey({k, false});
     EXPECT_TRUE(ended) << testing::PrintToString(c.keys);
-    EXPECT_EQ(v.yes(), c.yes) << testing::PrintToString(c.keys);
+    EXPECT_EQ(v.isConfirmed(), c.yes) << testing::PrintToString(c.keys);
   }
 }
 
