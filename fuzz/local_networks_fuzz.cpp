@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/local_networks.h"
 #include "common/network.h"
 #include "fuzz_check.h"
+#include "host/local_networks.h"
 
 using namespace brindle::fileserver;
 

@@ -6,10 +6,10 @@
 #include "accounts/password.h"
 #include "accounts/samba_accounts.h"
 #include "accounts/sharing_account.h"
-#include "common/principal.h"
 #include "common/process.h"
 #include "common/quote.h"
 #include "common/utf8.h"
+#include "host/principal.h"
 #include "store/patterns.h"
 
 namespace brindle::fileserver {

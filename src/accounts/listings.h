@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/account_rows.h"
+#include "host/account_rows.h"
 #include "store/settings.h"
 
 namespace brindle::fileserver {

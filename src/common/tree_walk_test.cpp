@@ -15,7 +15,7 @@
 
 #include "common/fd.h"
 #include "common/process.h"
-#include "common/test_dir.h"
+#include "unit/test_dir.h"
 
 namespace brindle::fileserver {
 

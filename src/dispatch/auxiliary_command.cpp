@@ -4,7 +4,7 @@
 
 #include "common/network.h"
 #include "generate/smb_conf_includes.h"
-#include "common/local_networks.h"
+#include "host/local_networks.h"
 
 namespace brindle::fileserver {
 

@@ -13,8 +13,8 @@
 
 #include "common/files.h"
 #include "common/output.h"
-#include "common/paths.h"
 #include "common/quote.h"
+#include "host/paths.h"
 
 namespace brindle::fileserver {
 

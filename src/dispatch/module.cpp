@@ -9,26 +9,26 @@
 #include "accounts/listings.h"
 #include "common/atomic_write.h"
 #include "common/files.h"
-#include "common/paths.h"
 #include "common/output.h"
 #include "common/quote.h"
 #include "common/utf8.h"
-#include "common/version.h"
+#include "dialogs/dialog.h"
 #include "dispatch/lock.h"
 #include "dispatch/reports.h"
 #include "dispatch/usage.h"
+#include "host/paths.h"
+#include "host/version.h"
 #include "service/access.h"
 #include "service/apply.h"
 #include "service/check.h"
 #include "service/connections.h"
 #include "service/protocols.h"
-#include "service/share_adopt.h"
 #include "service/reach.h"
+#include "service/share_adopt.h"
 #include "store/protocol_table.h"
 #include "store/setting_commands.h"
 #include "store/settings.h"
 #include "store/share_commands.h"
-#include "terminal/dialog.h"
 
 namespace brindle::fileserver {
 
@@ -109,7 +109,7 @@ Status openDialog(fsSettings& s, const Args& rest) {
     std::fflush(stdout);
     return fileserverModule(words);
   };
-  return dialog(s, rest.empty() ? "" : rest[0], runAction, [&s] { return connectionsText(s); });
+  return runDialog(s, rest.empty() ? "" : rest[0], runAction, [&s] { return connectionsText(s); });
 }
 
 // The package version, given by the build.

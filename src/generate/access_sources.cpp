@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "common/local_networks.h"
 #include "common/network.h"
 #include "common/utf8.h"
+#include "host/local_networks.h"
 
 namespace brindle::fileserver {
 

@@ -1,8 +1,8 @@
 #include "generate/acl_entries.h"
 
-#include "common/posix_acl.h"
 #include "common/quote.h"
 #include "common/utf8.h"
+#include "host/posix_acl.h"
 #include "store/patterns.h"
 
 namespace brindle::fileserver {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "common/principal.h"
+#include "host/principal.h"
 #include "store/settings.h"
 
 namespace brindle::fileserver {

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "common/test_dir.h"
+#include "unit/test_dir.h"
 
 namespace brindle::fileserver {
 

@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "common/fd.h"
-#include "common/posix_acl.h"
 #include "common/tree_walk.h"
 #include "generate/acl_entries.h"
+#include "host/posix_acl.h"
 
 namespace brindle::fileserver {
 

@@ -8,15 +8,15 @@
 #include <set>
 #include <vector>
 
-#include "common/account_rows.h"
 #include "common/files.h"
-#include "common/paths.h"
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "generate/acl_entries.h"
 #include "generate/acl_records.h"
 #include "generate/acl_walk.h"
 #include "generate/traverse_entries.h"
+#include "host/account_rows.h"
+#include "host/paths.h"
 #include "store/share_folder.h"
 
 namespace brindle::fileserver {

@@ -8,7 +8,7 @@
 
 #include "common/process.h"
 #include "common/utf8.h"
-#include "common/test_dir.h"
+#include "unit/test_dir.h"
 
 namespace brindle::fileserver {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "generate/share_fixture.h"
+#include "unit/share_fixture.h"
 
 namespace brindle::fileserver {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "common/files.h"
-#include "common/test_dir.h"
+#include "unit/test_dir.h"
 
 namespace brindle::fileserver {
 

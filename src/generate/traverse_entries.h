@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/posix_acl.h"
 #include "generate/acl_walk.h"
+#include "host/posix_acl.h"
 
 namespace brindle::fileserver {
 

@@ -3,7 +3,7 @@
 #include "service/check_areas.h"
 #include "service/check_clients.h"
 
-#include "common/nfs_server.h"
+#include "host/nfs_server.h"
 
 namespace brindle::fileserver {
 

@@ -7,9 +7,9 @@
 
 #include "accounts/listings.h"
 #include "common/lines.h"
-#include "common/principal.h"
 #include "common/utf8.h"
 #include "generate/acl_entries.h"
+#include "host/principal.h"
 
 namespace brindle::fileserver {
 

@@ -6,8 +6,8 @@
 
 #include "common/files.h"
 #include "common/lines.h"
-#include "common/principal.h"
 #include "common/utf8.h"
+#include "host/principal.h"
 #include "store/share_folder.h"
 
 namespace brindle::fileserver {

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "common/test_dir.h"
 #include "service/check_areas.h"
+#include "unit/test_dir.h"
 
 namespace brindle::fileserver {
 

@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "common/output.h"
-#include "common/posix_acl.h"
 #include "common/tree_walk.h"
 #include "generate/acl_entries.h"
+#include "host/posix_acl.h"
 
 namespace brindle::fileserver {
 

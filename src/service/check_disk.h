@@ -9,8 +9,8 @@
 
 #include "accounts/lookup.h"
 #include "common/error.h"
-#include "common/posix_acl.h"
 #include "generate/acl_walk.h"
+#include "host/posix_acl.h"
 #include "store/settings.h"
 
 namespace brindle::fileserver {

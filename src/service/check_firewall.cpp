@@ -1,9 +1,9 @@
 // The firewall rules file in `check`.
 #include "service/check_areas.h"
 
-#include "common/local_networks.h"
-#include "common/paths.h"
 #include "generate/firewall.h"
+#include "host/local_networks.h"
+#include "host/paths.h"
 #include "service/firewall_module.h"
 
 namespace brindle::fileserver {

@@ -6,9 +6,9 @@
 
 #include <set>
 
-#include "common/principal.h"
 #include "common/utf8.h"
 #include "generate/acl_entries.h"
+#include "host/principal.h"
 #include "service/check_disk.h"
 #include "service/share_trees.h"
 #include "store/share_folder.h"

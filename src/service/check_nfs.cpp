@@ -7,10 +7,10 @@
 #include <map>
 
 #include "common/lines.h"
-#include "common/paths.h"
 #include "common/process.h"
 #include "common/utf8.h"
 #include "generate/nfs.h"
+#include "host/paths.h"
 #include "service/export_table.h"
 #include "service/exports_probe.h"
 #include "service/units.h"

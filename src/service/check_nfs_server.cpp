@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/nfs_server.h"
+#include "host/nfs_server.h"
 
 namespace brindle::fileserver {
 

@@ -13,14 +13,14 @@
 #include <set>
 
 #include "common/files.h"
-#include "common/paths.h"
 #include "common/process.h"
 #include "generate/nfs.h"
+#include "host/paths.h"
 #include "service/exports_listing.h"
 #include "service/folder_relation.h"
 #include "service/nfs_conf_values.h"
-#include "store/share_folder.h"
 #include "service/units.h"
+#include "store/share_folder.h"
 
 namespace brindle::fileserver {
 

@@ -9,9 +9,9 @@
 #include <map>
 
 #include "common/files.h"
-#include "common/paths.h"
 #include "common/process.h"
 #include "generate/nfs.h"
+#include "host/paths.h"
 #include "service/exports_listing.h"
 #include "service/foreign_shares.h"
 #include "service/samba_view.h"

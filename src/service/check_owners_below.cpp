@@ -13,8 +13,8 @@
 #include <map>
 #include <set>
 
-#include "common/posix_acl.h"
 #include "common/utf8.h"
+#include "host/posix_acl.h"
 #include "service/check_disk.h"
 #include "store/share_folder.h"
 

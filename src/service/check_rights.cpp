@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "accounts/listings.h"
-#include "common/paths.h"
-#include "common/principal.h"
 #include "common/utf8.h"
 #include "generate/acl_entries.h"
+#include "host/paths.h"
+#include "host/principal.h"
 #include "service/check_areas.h"
 #include "service/rights.h"
 #include "service/rights_facts.h"

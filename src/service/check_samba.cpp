@@ -7,11 +7,11 @@
 
 #include "common/files.h"
 #include "common/lines.h"
-#include "common/paths.h"
 #include "common/utf8.h"
 #include "generate/access_sources.h"
 #include "generate/samba.h"
 #include "generate/smb_conf_includes.h"
+#include "host/paths.h"
 #include "service/check_clients.h"
 #include "service/check_samba_access.h"
 #include "service/samba_modules.h"

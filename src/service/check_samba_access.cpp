@@ -4,14 +4,14 @@
 #include <set>
 
 #include "common/lines.h"
-#include "common/paths.h"
 #include "common/process.h"
 #include "common/utf8.h"
 #include "generate/apple_clients.h"
+#include "host/paths.h"
 #include "service/folder_relation.h"
 #include "service/samba_access_parameters.h"
-#include "store/share_folder.h"
 #include "service/smb_conf_files.h"
+#include "store/share_folder.h"
 
 namespace brindle::fileserver {
 

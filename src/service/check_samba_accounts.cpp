@@ -8,9 +8,9 @@
 #include <set>
 
 #include "accounts/samba_accounts.h"
-#include "common/principal.h"
 #include "common/utf8.h"
 #include "generate/acl_entries.h"
+#include "host/principal.h"
 
 namespace brindle::fileserver {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "common/output.h"
-#include "common/paths.h"
 #include "common/process.h"
 #include "generate/discovery.h"
+#include "host/paths.h"
 #include "service/systemctl.h"
 
 namespace brindle::fileserver {

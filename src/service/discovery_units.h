@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "common/paths.h"
+#include "host/paths.h"
 #include "service/units.h"
 #include "store/settings.h"
 

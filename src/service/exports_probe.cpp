@@ -11,9 +11,9 @@
 #include "common/atomic_write.h"
 #include "common/fd.h"
 #include "common/files.h"
-#include "common/paths.h"
 #include "common/process.h"
 #include "common/utf8.h"
+#include "host/paths.h"
 
 namespace brindle::fileserver {
 

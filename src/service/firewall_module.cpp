@@ -7,7 +7,7 @@
 
 #include "common/files.h"
 #include "common/output.h"
-#include "common/paths.h"
+#include "host/paths.h"
 
 namespace brindle::fileserver {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "common/files.h"
-#include "common/posix_acl.h"
 #include "common/quote.h"
 #include "generate/acl_entries.h"
+#include "host/posix_acl.h"
 #include "store/share_folder.h"
 
 namespace brindle::fileserver {

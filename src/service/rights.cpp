@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "common/utf8.h"
+#include "host/principal.h"
 #include "store/patterns.h"
 #include "store/samba_syntax.h"
-#include "common/principal.h"
 
 namespace brindle::fileserver {
 

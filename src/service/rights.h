@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/posix_acl.h"
+#include "host/posix_acl.h"
 
 namespace brindle::fileserver {
 

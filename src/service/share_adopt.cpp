@@ -11,10 +11,10 @@
 
 #include "common/atomic_write.h"
 #include "common/files.h"
-#include "common/paths.h"
 #include "common/quote.h"
 #include "common/utf8.h"
 #include "generate/smb_conf_sections.h"
+#include "host/paths.h"
 #include "store/patterns.h"
 #include "store/setting_table.h"
 #include "store/share_checks.h"

@@ -5,7 +5,7 @@
 #include "common/atomic_write.h"
 #include "common/files.h"
 #include "common/lines.h"
-#include "common/paths.h"
+#include "host/paths.h"
 
 namespace brindle::fileserver {
 

@@ -1,7 +1,7 @@
 #include "service/units.h"
 
-#include "common/nfs_server.h"
 #include "common/process.h"
+#include "host/nfs_server.h"
 #include "store/protocol_table.h"
 
 namespace brindle::fileserver {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "common/files.h"
-#include "common/paths.h"
+#include "host/paths.h"
 #include "store/setting_commands.h"
 #include "store/share_commands.h"
 

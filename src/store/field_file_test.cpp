@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/test_dir.h"
+#include "unit/test_dir.h"
 
 namespace brindle::fileserver {
 

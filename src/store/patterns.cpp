@@ -1,6 +1,6 @@
 #include "store/patterns.h"
 
-#include "common/principal.h"
+#include "host/principal.h"
 
 namespace brindle::fileserver {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "common/nfs_server.h"
-#include "common/paths.h"
 #include "common/quote.h"
 #include "common/utf8.h"
+#include "host/nfs_server.h"
+#include "host/paths.h"
 #include "store/patterns.h"
 #include "store/protocol_table.h"
 

@@ -9,10 +9,10 @@
 #include <cstdlib>
 
 #include "common/files.h"
-#include "common/nfs_server.h"
-#include "common/paths.h"
 #include "common/quote.h"
 #include "common/utf8.h"
+#include "host/nfs_server.h"
+#include "host/paths.h"
 #include "store/patterns.h"
 #include "store/protocol_table.h"
 #include "store/share_checks.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/expect_status.h"
 #include "store/patterns.h"
-#include "common/test_dir.h"
+#include "unit/expect_status.h"
+#include "unit/test_dir.h"
 
 namespace brindle::fileserver {
 

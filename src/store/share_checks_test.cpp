@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/expect_status.h"
+#include "unit/expect_status.h"
 
 namespace brindle::fileserver {
 

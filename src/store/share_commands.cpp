@@ -8,11 +8,11 @@
 #include <cerrno>
 
 #include "common/files.h"
-#include "common/principal.h"
 #include "common/quote.h"
 #include "common/utf8.h"
-#include "common/local_networks.h"
-#include "common/nfs_server.h"
+#include "host/local_networks.h"
+#include "host/nfs_server.h"
+#include "host/principal.h"
 #include "store/nfs_client.h"
 #include "store/patterns.h"
 #include "store/samba_syntax.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/test_support.h"
+#include "unit/test_support.h"
 
 namespace brindle::fileserver {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "terminal/test_support.h"
+#include "unit/test_support.h"
 
 namespace brindle::fileserver {
 

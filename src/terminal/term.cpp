@@ -13,8 +13,8 @@
 #include <iterator>
 
 #include "common/files.h"
-#include "common/paths.h"
 #include "common/utf8.h"
+#include "host/paths.h"
 
 namespace brindle::fileserver {
 

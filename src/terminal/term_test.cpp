@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "terminal/test_support.h"
+#include "unit/test_support.h"
 
 namespace brindle::fileserver {
 

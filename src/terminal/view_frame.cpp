@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "common/scope_exit.h"
-#include "common/version.h"
+#include "host/version.h"
 #include "terminal/term.h"
 #include "terminal/text_fit.h"
 

@@ -19,7 +19,7 @@
 #include "terminal/confirm_view.h"
 #include "terminal/input_view.h"
 #include "terminal/list_view.h"
-#include "terminal/test_support.h"
+#include "unit/test_support.h"
 
 namespace brindle::fileserver {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "common/local_networks.h"
 #include "common/output.h"
 #include "generate/firewall.h"
 #include "generate/nfs.h"
 #include "generate/samba.h"
+#include "host/local_networks.h"
 #include "store/field_file.h"
 #include "store/settings.h"
 

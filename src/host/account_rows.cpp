@@ -1,4 +1,4 @@
-#include "common/account_rows.h"
+#include "host/account_rows.h"
 
 #include "common/process.h"
 #include "common/utf8.h"

@@ -1,4 +1,4 @@
-#include "terminal/dialog.h"
+#include "dialogs/dialog.h"
 
 #include <optional>
 #include <stop_token>
@@ -129,8 +129,8 @@ Status connectionsDialog(const TextReport& connections) {
 
 }  // namespace
 
-Status dialog(const fsSettings& s, std::string_view name, const ModuleAction& runAction,
-              const TextReport& connections) {
+Status runDialog(const fsSettings& s, std::string_view name, const ModuleAction& runAction,
+                 const TextReport& connections) {
   if (name == "users" || name == "groups") return accountDialog(name, runAction);
   if (name == "shares") return sharesDialog(s, runAction);
   if (name == "connections") return connectionsDialog(connections);

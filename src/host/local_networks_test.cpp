@@ -1,4 +1,4 @@
-#include "common/local_networks.h"
+#include "host/local_networks.h"
 
 #include <gtest/gtest.h>
 

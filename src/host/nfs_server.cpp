@@ -1,4 +1,4 @@
-#include "common/nfs_server.h"
+#include "host/nfs_server.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "common/posix_acl.h"
+#include "host/posix_acl.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

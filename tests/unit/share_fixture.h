@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/test_dir.h"
 #include "store/settings.h"
+#include "unit/test_dir.h"
 
 namespace brindle::fileserver {
 

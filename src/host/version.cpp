@@ -1,4 +1,4 @@
-#include "common/version.h"
+#include "host/version.h"
 
 namespace brindle::fileserver {
 

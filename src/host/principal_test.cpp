@@ -1,4 +1,4 @@
-#include "common/principal.h"
+#include "host/principal.h"
 
 #include <gtest/gtest.h>
 

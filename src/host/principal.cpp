@@ -1,6 +1,6 @@
-#include "common/principal.h"
+#include "host/principal.h"
 
-#include "common/account_rows.h"
+#include "host/account_rows.h"
 
 namespace brindle::fileserver {
 

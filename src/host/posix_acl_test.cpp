@@ -1,4 +1,4 @@
-#include "common/posix_acl.h"
+#include "host/posix_acl.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "common/fd.h"
 #include "common/process.h"
-#include "common/test_dir.h"
+#include "unit/test_dir.h"
 
 namespace brindle::fileserver {
 
