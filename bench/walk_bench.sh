@@ -7,8 +7,9 @@
 #      of the same chain at most 3x that walk;
 #   2. 100,000 files whose entries are already right: an explicit `apply`
 #      against a bare `find` of the same tree: goal 3x (also shown: the walk
-#      alone, the apply less that of an empty share); `check --deep` of it
-#      against the apply: goal 3x;
+#      alone, the apply less that of an empty share, and the least a walk
+#      reading each entry's ACL can cost: the listings and one getxattrat per
+#      entry); `check --deep` of it against the apply: goal 3x;
 #   3. 100,000 files whose entries all change: `apply` against the two
 #      recursive setfacl runs (strip, then add): goal 0.4x.
 # Processor time is user and system time of the command and everything it ran.
@@ -24,6 +25,7 @@ fi
 work=$SANDBOX_STATE/bench
 mkdir -p "$work/bin"
 cc -O2 -o "$work/make_tree" "$here/make_tree.c"
+cc -O2 -o "$work/acl_floor" "$here/acl_floor.c"
 printf 'int main(void){return 0;}\n' >"$work/trivial.c"
 cc -O2 -o "$work/bin/testparm" "$work/trivial.c"
 smbd -b >"$work/smbd-b.txt"
@@ -107,6 +109,11 @@ share deep /srv/empty alice
 e=$(best 3 "$MODULE" apply)
 w=$(awk -v a="$a" -v e="$e" 'BEGIN { printf "%.3f", a - e }')
 printf 'apply of an empty share %s: the walk itself %s (%sx find)\n' "$e" "$w" "$(ratio "$w" "$f")"
+# The least any walk that reads each entry's ACL costs here: find's listings
+# plus one getxattrat per entry, doing nothing with what it reads.
+l=$(best 3 "$work/acl_floor" /srv/t)
+printf 'listings and one ACL read per entry, nothing else %s (%sx find): the walk is %sx that\n' \
+  "$l" "$(ratio "$l" "$f")" "$(ratio "$w" "$l")"
 share deep /srv/t alice
 "$MODULE" apply
 echo

@@ -114,7 +114,7 @@ Status checkSambaName(const std::string& name, const std::vector<std::string>& s
 std::optional<std::string> sambaLoginRefusal(const std::string& user) {
   const std::string lower = asciiLower(user);
   if (lower != user) {
-    const std::vector<Row> rows = accountRows("getent", {"passwd", lower});
+    const std::vector<Row> rows = getentRows("passwd", {lower});
     if (!rows.empty() && rows.front().front() == lower) {
       return "Samba logs the name " + user + " in as the system user " + lower +
              " (it tries a login name in lower case first)";
@@ -127,7 +127,7 @@ std::optional<std::string> sambaLoginRefusal(const std::string& user) {
 
 std::vector<std::string> systemUserNames() {
   std::vector<std::string> names;
-  for (const Row& row : accountRows("getent", {"passwd"})) {
+  for (const Row& row : getentRows("passwd")) {
     if (!row.empty()) names.push_back(row[0]);
   }
   return names;

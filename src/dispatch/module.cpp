@@ -136,13 +136,17 @@ Status printCheck(fsSettings& s, const Args& r) {
   return ok();
 }
 
-// "share <name> [show]" prints the share; the other forms change it.
-Status changeOrShowShare(fsSettings& s, const Args& r) {
-  if (!isShowShare(r)) return changeShare(s, "share", r, applyChange, checkReachable);
-  auto text = shareText(s, r[0]);
+// Prints a report's text, or passes on why there is none.
+Status printText(const Result<std::string>& text) {
   if (!text) return fail(text.error());
   writeOut(*text);
   return ok();
+}
+
+// "share <name> [show]" prints the share; the other forms change it.
+Status changeOrShowShare(fsSettings& s, const Args& r) {
+  if (!isShowShare(r)) return changeShare(s, "share", r, applyChange, checkReachable);
+  return printText(shareText(s, r[0]));
 }
 
 // "share <name> set ..." changes a share; "share <name> [show]" only reads.
@@ -170,7 +174,7 @@ constexpr Action kActions[] = {
     {"connections", When::ReadOnly, [](fsSettings& s, const Args&) { writeOut(connectionsText(s)); return ok(); }},
     {"dialog", When::ReadOnly, openDialog},
     {"check", When::ReadOnly, printCheck},
-    {"access", When::ReadOnly, [](fsSettings& s, const Args& r) { return explainAccess(s, r); }},
+    {"access", When::ReadOnly, [](fsSettings& s, const Args& r) { return printText(accessText(s, r)); }},
 
     {"set", When::Changing,
      [](fsSettings& s, const Args& r) {

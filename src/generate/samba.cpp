@@ -10,6 +10,7 @@
 #include "generate/apple_clients.h"
 #include "generate/generated_header.h"
 #include "store/patterns.h"
+#include "store/protocol_table.h"
 #include "store/samba_syntax.h"
 #include "store/share_checks.h"
 
@@ -96,7 +97,7 @@ Result<SambaTexts> generateSamba(const fsSettings& s, const std::vector<std::str
   line(global, "server min protocol", s.setting("SMB_MIN"));
   line(global, "map to guest", guestMapping);
   line(global, "disable netbios", "yes");
-  line(global, "smb ports", "445");
+  line(global, "smb ports", kSamba.port);
   // Samba holds the access setting itself, with or without a firewall.
   auto hosts = hostsAllow(accessSources(s, localNetworks));
   if (!hosts) return fail(hosts.error());

@@ -34,19 +34,6 @@ std::optional<std::string> includeValue(std::string_view line) {
   return trimSpace(line.substr(eq + 1));
 }
 
-std::vector<bool> joinsNext(const std::vector<std::string_view>& lines) {
-  std::vector<bool> joins(lines.size());
-  bool joined = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = lines[i];
-    const size_t start = line.find_first_not_of(kSambaLineSpace);
-    const bool comment = start != std::string_view::npos && (line[start] == '#' || line[start] == ';');
-    joins[i] = isSambaContinued(line) && (joined || !comment);
-    joined = joins[i];
-  }
-  return joins;
-}
-
 namespace {
 
 bool isValidIncludePath(std::string_view path) {
@@ -98,7 +85,7 @@ Result<Current> readCurrent(const std::string& path) {
 
 std::string withIncludes(std::string_view content, std::string_view global, std::string_view shares) {
   std::vector<std::string_view> lines = splitLinesExactly(content);
-  const std::vector<bool> joins = joinsNext(lines);
+  const std::vector<bool> joins = sambaJoins(lines);
   bool hasGlobal = false, hasShares = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     auto value = i > 0 && joins[i - 1] ? std::nullopt : includeValue(lines[i]);

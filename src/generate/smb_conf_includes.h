@@ -15,12 +15,6 @@ namespace brindle::fileserver {
 // value belongs to the file name.
 std::optional<std::string> includeValue(std::string_view line);
 
-// For every line, whether Samba joins the next line to it: a line that ends
-// in a backslash once the white space Samba trims is gone, unless it is a
-// comment line of its own. A joined line is part of the value before it,
-// never an include line.
-std::vector<bool> joinsNext(const std::vector<std::string_view>& lines);
-
 // The text with both include lines present; `content` itself when nothing is missing.
 std::string withIncludes(std::string_view content, std::string_view global, std::string_view shares);
 // Updates the file at `path` in one step, with a one-time backup.

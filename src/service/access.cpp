@@ -3,7 +3,6 @@
 #include "accounts/listings.h"
 #include "accounts/lookup.h"
 #include "accounts/samba_accounts.h"
-#include "common/output.h"
 #include "common/quote.h"
 #include "host/paths.h"
 #include "host/principal.h"
@@ -14,7 +13,7 @@
 
 namespace brindle::fileserver {
 
-Status explainAccess(const fsSettings& s, const std::vector<std::string>& args) {
+Result<std::string> accessText(const fsSettings& s, const std::vector<std::string>& args) {
   if (args.size() < 2) return fail("usage: brindle fileserver access <user> <share>");
   AccountLookup accounts;
   const std::string& name = args[0];
@@ -30,8 +29,7 @@ Status explainAccess(const fsSettings& s, const std::vector<std::string>& args) 
   // whatever the lists and the disk would give it.
   if (sh->value("SMB") == "yes") {
     if (auto refused = sambaLoginRefusal(user->name)) {
-      writeOut("no access\n  samba: " + *refused + ": no login as " + user->name + "\n");
-      return ok();
+      return "no access\n  samba: " + *refused + ": no login as " + user->name + "\n";
     }
   }
   RightsFacts facts = gatherRightsFacts(*sh, *view, accounts);
@@ -39,8 +37,7 @@ Status explainAccess(const fsSettings& s, const std::vector<std::string>& args) 
   const RightsVerdict v = decideRights(userIdentity(*user, accounts), facts);
   std::string text = rightText(v) + "\n";
   for (const std::string& reason : v.reasons) text += "  " + reason + "\n";
-  writeOut(text);
-  return ok();
+  return text;
 }
 
 }  // namespace brindle::fileserver

@@ -10,6 +10,7 @@
 
 namespace brindle::fileserver {
 
-Status explainAccess(const fsSettings& s, const std::vector<std::string>& args);
+// The report's text.
+Result<std::string> accessText(const fsSettings& s, const std::vector<std::string>& args);
 
 }  // namespace brindle::fileserver

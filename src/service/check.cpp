@@ -17,9 +17,10 @@ Result<Findings> checkServer(const fsSettings& s, const std::vector<std::string>
   AccountLookup accounts;
   checkServices(f, s);
   checkSamba(f, s);
-  checkFolders(f, s, deep, accounts);
+  DeepWalks walks;
+  checkFolders(f, s, deep, accounts, walks);
   checkFolderOwners(f, s, accounts);
-  checkOwnersBelow(f, s, deep, accounts);
+  checkOwnersBelow(f, s, walks);
   checkReach(f, s, accounts);
   checkRights(f, s, accounts);
   if (hasNfsServer()) {

@@ -3,15 +3,17 @@
 #pragma once
 
 #include "accounts/lookup.h"
+#include "service/check_disk.h"
 #include "service/findings.h"
 #include "store/settings.h"
 
 namespace brindle::fileserver {
 
 void checkSamba(Findings& f, const fsSettings& s);
-void checkFolders(Findings& f, const fsSettings& s, bool deep, AccountLookup& accounts);
+// With `deep`, the walk of each share's tree lands in `walks` by share name.
+void checkFolders(Findings& f, const fsSettings& s, bool deep, AccountLookup& accounts, DeepWalks& walks);
 void checkFolderOwners(Findings& f, const fsSettings& s, AccountLookup& accounts);
-void checkOwnersBelow(Findings& f, const fsSettings& s, bool deep, AccountLookup& accounts);
+void checkOwnersBelow(Findings& f, const fsSettings& s, const DeepWalks& walks);
 void checkNfs(Findings& f, const fsSettings& s);
 void checkNfsTruth(Findings& f, const fsSettings& s);
 void checkAccounts(Findings& f, const fsSettings& s, AccountLookup& accounts);

@@ -178,30 +178,36 @@ class ShareChecker : public TreeVisitor {
       defaults = std::move(*d);
     }
     const auto traverse = traverse_.find({e.st->st_dev, e.st->st_ino});
-    count(e, e.st->st_mode, access, &defaults, traverse == traverse_.end() ? nullptr : &traverse->second);
+    count(e, true, e.st->st_mode & 7u, access, &defaults, traverse == traverse_.end() ? nullptr : &traverse->second);
+    if (compare_) compareOwner(e);
     return true;
   }
 
   void entry(const TreeEntry& e) override {
     if (e.type != DT_REG) return;
-    // Read through the folder, without opening the file or following a link
-    // put in its place.
-    struct stat st;
-    if (::fstatat(e.dirFd, e.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) unreadable(e, "stat ", errno);
-      return;
-    }
-    if (!S_ISREG(st.st_mode)) return;
+    // The ACL read through the folder, without opening the file or following
+    // a link put in its place; its other entry is the mode's other bits. Only
+    // a file without extended entries needs its status for them.
     PosixAcl access;
-    if (compare_) {
-      auto a = readAclAt(e.dirFd, e.name, false, st.st_mode);
-      if (!a) {
-        if (a.error() != ENOENT) unreadable(e, "read ACL of ", a.error());
+    const ssize_t n = getAclXattr(e.dirFd, e.name, false, kAccessAclXattr, buf_);
+    if (n >= 0) {
+      if (!parseAclXattr(std::string_view(buf_.data(), static_cast<size_t>(n)), access.entries)) {
+        return unreadable(e, "read ACL of ", EINVAL);
+      }
+    } else if (errno == ENOENT) {
+      return;  // removed meanwhile
+    } else if (errno != ENODATA && errno != ENOTSUP) {
+      return unreadable(e, "read ACL of ", errno);
+    } else {
+      struct stat st;
+      if (::fstatat(e.dirFd, e.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) unreadable(e, "stat ", errno);
         return;
       }
-      access = std::move(*a);
+      if (!S_ISREG(st.st_mode)) return;
+      access.entries = aclFromMode(st.st_mode);
     }
-    count(e, st.st_mode, access, nullptr);
+    count(e, false, access.perms(AclEntry::Tag::Other).value_or(0), access, nullptr);
   }
 
   void failure(const std::string&, Error e) override {
@@ -216,16 +222,47 @@ class ShareChecker : public TreeVisitor {
     failure(path, systemError(what + path, err));
   }
 
-  void count(const TreeEntry& e, mode_t mode, const PosixAcl& access, const PosixAcl* defaults,
+  void count(const TreeEntry& e, bool folder, unsigned other, const PosixAcl& access, const PosixAcl* defaults,
              const std::string* traversed = nullptr) {
     ++result.files;
     progress_.tick(result.files);
     if (compare_ && !aclDifferences(access, defaults, expected_, accounts_, traversed).empty()) {
       if (result.differing++ < kFirstPaths) result.firstDiffering.push_back(e.path());
     }
-    const bool folder = defaults != nullptr || S_ISDIR(mode);
-    const bool readable = (mode & S_IROTH) != 0 && (!folder || (mode & S_IXOTH) != 0);
+    const bool readable = (other & kRead) != 0 && (!folder || (other & kExecute) != 0);
     if (!readable && result.closedToOthers++ < kFirstPaths) result.firstClosed.push_back(e.path());
+  }
+
+  // A folder whose owner holds, through the owner's permission bits, more
+  // than the settings give that user. Root is left out.
+  void compareOwner(const TreeEntry& e) {
+    const uid_t uid = e.st->st_uid;
+    if (uid == 0) return;
+    const unsigned owner = (e.st->st_mode >> 6) & 7u;
+    const unsigned allowed = granted(uid) & 7u;
+    if ((owner & ~allowed) == 0) return;
+    if (result.overOwned++ < kFirstPaths) {
+      result.firstOverOwned.push_back(e.path() + " (" + accounts_.userName(uid) + ": " + permText(owner) +
+                                      ", the settings give " + permText(allowed) + ")");
+    }
+  }
+
+  // What the settings give a user: a named entry of theirs, else the entries
+  // of their groups, else what everybody else gets.
+  unsigned granted(uid_t uid) {
+    if (auto it = expected_.users.find(uid); it != expected_.users.end()) return it->second;
+    if (auto known = grants_.find(uid); known != grants_.end()) return known->second;
+    unsigned perms = 0;
+    bool inGroup = false;
+    if (auto user = accounts_.user(std::to_string(uid))) {
+      for (gid_t gid : accounts_.groupIds(*user)) {
+        if (auto it = expected_.groups.find(gid); it != expected_.groups.end()) {
+          perms |= it->second;
+          inGroup = true;
+        }
+      }
+    }
+    return grants_[uid] = inGroup ? perms : expected_.other;
   }
 
   const std::set<std::pair<dev_t, ino_t>>& skip_;
@@ -234,6 +271,8 @@ class ShareChecker : public TreeVisitor {
   const bool compare_;
   AccountLookup& accounts_;
   Progress progress_;
+  std::map<uid_t, unsigned> grants_;
+  std::string buf_;
 };
 
 }  // namespace

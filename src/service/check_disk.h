@@ -45,9 +45,15 @@ struct WalkResult {
   std::vector<std::string> firstClosed;
   size_t unreadable = 0;  // parts of the tree the walk could not read
   std::vector<std::string> firstUnreadable;  // their errors
+  // Compared only: folders whose owner holds more than the settings give them.
+  size_t overOwned = 0;
+  std::vector<std::string> firstOverOwned;
 };
 
 inline constexpr size_t kFirstPaths = 5;
+
+// The walks of `check --deep`, by share name.
+using DeepWalks = std::map<std::string, WalkResult>;
 
 // Walks below `root` with the descriptor walker, without following symbolic
 // links and without entering the folders in `skip` (other shares), to any

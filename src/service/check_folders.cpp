@@ -15,7 +15,7 @@
 
 namespace brindle::fileserver {
 
-void checkFolders(Findings& f, const fsSettings& s, bool deepAsked, AccountLookup& accounts) {
+void checkFolders(Findings& f, const fsSettings& s, bool deepAsked, AccountLookup& accounts, DeepWalks& walks) {
   std::set<std::string> folders;
   for (const share& sh : s.shares) {
     if (auto folder = shareFolder(sh.value("PATH"))) folders.insert(*folder);
@@ -49,7 +49,7 @@ void checkFolders(Findings& f, const fsSettings& s, bool deepAsked, AccountLooku
     const bool deep = deepAsked && ::geteuid() == 0;
     if (deepAsked && !deep) f.warned(subject, "files below: unknown: needs root");
     if (!deep && !guest) continue;
-    const WalkResult walk = walkShare(*folder, skip, *expected, deep, deep ? SIZE_MAX : 1, accounts,
+    WalkResult walk = walkShare(*folder, skip, *expected, deep, deep ? SIZE_MAX : 1, accounts,
                                       "checking " + sh.name);
     if (walk.unreadable > 0) {
       f.failed(subject, "could not read " + std::to_string(walk.unreadable) +
@@ -71,6 +71,7 @@ void checkFolders(Findings& f, const fsSettings& s, bool deepAsked, AccountLooku
                           (deep ? " files or folders below" : " of the entries at its top") + ": " + joinWords(walk.firstClosed, ", ") +
                           (walk.closedToOthers > walk.firstClosed.size() ? ", ..." : ""));
     }
+    if (deep) walks.emplace(sh.name, std::move(walk));
   }
 }
 

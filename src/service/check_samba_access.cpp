@@ -11,6 +11,7 @@
 #include "service/folder_relation.h"
 #include "service/samba_access_parameters.h"
 #include "service/smb_conf_files.h"
+#include "store/samba_syntax.h"
 #include "store/share_folder.h"
 
 namespace brindle::fileserver {
@@ -110,7 +111,7 @@ bool compareAccessParameters(Findings& f, const std::string& shareName, const Sa
 void checkSambaSurroundings(Findings& f, const fsSettings& s, const SambaView& actual) {
   const SmbConfFiles files = readSmbConfFiles(paths::kSmbConf);
   for (const SmbConfParameter& p : files.parameters) {
-    if (smbParameterKey(p.name) != "configfile") continue;
+    if (sambaParameterKey(p.name) != "configfile") continue;
     f.failed("samba", "config file = " + p.value + " (" + p.place.text() + "): Samba reads " + p.value +
                           " in place of " + paths::kSmbConf);
   }

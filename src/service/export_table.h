@@ -16,7 +16,7 @@ namespace brindle::fileserver {
 using ExportTable = std::map<std::pair<std::string, std::string>, std::vector<std::string>>;
 
 // One line per export: the path (octal escapes undone), then one or more
-// "client(option,...)" words.
+// "client(option,...)" words, read as an exports file is.
 ExportTable exportTable(std::string_view listing);
 
 // The options `exportfs -s` shows for an export of the share with `mode`

@@ -24,6 +24,7 @@ TEST(ExportTable, ReadsPathsClientsAndOptions) {
       {{"/srv/two", "a.example"}, Options{"rw"}},
       {{"/srv/two", "b.example"}, Options{"ro"}},
       {{"/srv/bare", "client"}, Options{}},
+      {{"/srv/lonely", "*"}, Options{}},  // a path alone: every host, as an exports file reads it
       {{"/srv/odd\\04", "c"}, Options{"ro"}},  // not three octal digits: kept as written
   };
   EXPECT_EQ(table, want);

@@ -3,6 +3,7 @@
 #include "common/files.h"
 #include "common/lines.h"
 #include "common/utf8.h"
+#include "store/samba_syntax.h"
 
 namespace brindle::fileserver {
 
@@ -25,19 +26,9 @@ class Reader {
     if (depth > kMaxIncludeDepth) return;
     const auto text = load_(path);
     if (!text) return;
-    const std::vector<std::string> lines = splitLines(*text);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const size_t first = i;
-      std::string line = lines[i];
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      // A backslash at the end of a line joins the next one to it.
-      while (!line.empty() && line.back() == '\\' && i + 1 < lines.size()) {
-        line.pop_back();
-        std::string next = lines[++i];
-        if (!next.empty() && next.back() == '\r') next.pop_back();
-        line += next;
-      }
-      const std::string trimmed = trimSpace(line);
+    for (const SambaLine& line : sambaLines(*text)) {
+      const size_t first = line.first;
+      const std::string trimmed = trimSpace(line.text);
       if (trimmed.empty() || trimmed.front() == '#' || trimmed.front() == ';') continue;
       const SmbConfPlace place{path, first + 1};
       if (trimmed.front() == '[') {
@@ -50,7 +41,7 @@ class Reader {
       const size_t eq = trimmed.find('=');
       if (eq == std::string::npos) continue;
       SmbConfParameter p{section_, collapseBlanks(trimmed.substr(0, eq)), trimSpace(trimmed.substr(eq + 1)), place};
-      const std::string key = smbParameterKey(p.name);
+      const std::string key = sambaParameterKey(p.name);
       files_.parameters.push_back(p);
       if (key == "include" && !p.value.empty() && p.value.find('%') == std::string::npos) read(p.value, depth + 1);
     }
@@ -65,14 +56,6 @@ class Reader {
 };
 
 }  // namespace
-
-std::string smbParameterKey(std::string_view name) {
-  std::string key;
-  for (char c : asciiLower(name)) {
-    if (c != ' ' && c != '\t') key.push_back(c);
-  }
-  return key;
-}
 
 SmbConfFiles readSmbConfFiles(const std::string& path, const FileLoader& load) {
   Reader reader(load);

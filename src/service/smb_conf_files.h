@@ -36,9 +36,6 @@ struct SmbConfFiles {
   std::vector<SmbConfParameter> parameters;
 };
 
-// Samba's own name of a parameter: letter case and blanks do not count.
-std::string smbParameterKey(std::string_view name);
-
 using FileLoader = std::function<std::optional<std::string>(const std::string& path)>;
 
 // Reads `path` and, in place, every file its include lines name (a name

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "store/samba_syntax.h"
+
 namespace brindle::fileserver {
 
 namespace {
@@ -37,7 +39,18 @@ TEST(SmbConfFiles, IncludesReadInPlaceWithTheirPlaces) {
   EXPECT_EQ(f.parameters[1].place.text(), "/a.conf line 2");
   EXPECT_EQ(f.parameters[2].section, "docs");
   EXPECT_EQ(f.parameters[2].name, "Force User");
-  EXPECT_EQ(smbParameterKey(f.parameters[2].name), "forceuser");
+  EXPECT_EQ(sambaParameterKey(f.parameters[2].name), "forceuser");
+}
+
+// Joined lines as Samba joins them: after the white space it trims at the
+// end, and never from a comment line of its own.
+TEST(SmbConfFiles, JoinsLinesAsSambaDoes) {
+  const SmbConfFiles f = readFrom({{"/smb.conf",
+                                    "[docs]\n# a comment \\\n  valid users = ann\n  write list = bob \\ \t\n  carl\n"}});
+  ASSERT_EQ(f.parameters.size(), 2u);
+  EXPECT_EQ(f.parameters[0].name, "valid users");
+  EXPECT_EQ(f.parameters[0].place.text(), "/smb.conf line 3");
+  EXPECT_EQ(f.parameters[1].value, "bob   carl");
 }
 
 TEST(SmbConfFiles, IncludeLoopsEnd) {
