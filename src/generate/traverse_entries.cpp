@@ -71,7 +71,8 @@ std::vector<TraverseMap> traverseEntries(const std::vector<ShareTree>& shares, c
         const PosixAcl acl = walkedFolderAcl(shares[*walker], *base, {});
         std::vector<NamedEntry>& entries = out[*walker][folder];
         for (const NamedEntry& p : inner.named) {
-          if (std::any_of(entries.begin(), entries.end(), [&](const NamedEntry& e) { return isSameEntry(e, p); })) continue;
+          auto same = [&](const NamedEntry& e) { return isSameEntry(e, p); };
+          if (std::any_of(entries.begin(), entries.end(), same)) continue;
           const bool passes = p.group ? isGroupLetThrough(acl, *base, p.id)
                                       : decideAccess(acl, base->owner, base->group, p.id, facts.groupsOf(p.id), kExecute)
                                             .granted;

@@ -89,8 +89,12 @@ Status apply(const fsSettings& s, AclPass pass) {
   warnMissingDiscovery(s);
 
   ErrorList errors;
-  if (s.hasProtocol(kSamba.word) && isSystemctlTrue(std::string(kSamba.unit), "is-active")) errors.add(reloadSamba());
-  if (s.hasProtocol(kNfs.word) && isSystemctlTrue(std::string(kNfs.unit), "is-active")) errors.add(fsCommand("exportfs", {"-ra"}));
+  if (s.hasProtocol(kSamba.word) && isSystemctlTrue(std::string(kSamba.unit), "is-active")) {
+    errors.add(reloadSamba());
+  }
+  if (s.hasProtocol(kNfs.word) && isSystemctlTrue(std::string(kNfs.unit), "is-active")) {
+    errors.add(fsCommand("exportfs", {"-ra"}));
+  }
   return errors.result();
 }
 

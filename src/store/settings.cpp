@@ -51,7 +51,9 @@ std::string fsSettings::setting(std::string_view key) const {
   return row == nullptr ? stored : effectiveValue(*row, stored);
 }
 
-bool fsSettings::hasRecycleBin(const share& sh) const { return fallback(sh.value("RECYCLE"), setting("RECYCLE")) == "yes"; }
+bool fsSettings::hasRecycleBin(const share& sh) const {
+  return fallback(sh.value("RECYCLE"), setting("RECYCLE")) == "yes";
+}
 
 bool fsSettings::hasProtocol(std::string_view protocol) const {
   return std::find(protocols.begin(), protocols.end(), protocol) != protocols.end();
