@@ -79,7 +79,7 @@ Status groupAction(fsSettings& s, std::string_view action, const std::vector<std
   if (args.size() == 3) {
     if (auto st = notNumeric(args[2]); !st) return st;
   }
-  const bool valid = args.size() == 3 && (args[1] == "add" || args[1] == "remove") && principalName(args[2]) &&
+  const bool valid = args.size() == 3 && (args[1] == "add" || args[1] == "remove") && isPrincipalName(args[2]) &&
                      hasAccount(Principal{false, args[2]});
   if (!valid) return fail("usage: brindle fileserver group-member <group> add|remove <user>");
   return fsCommand("gpasswd", {args[1] == "add" ? "-a" : "-d", args[2], group.name});
@@ -147,7 +147,7 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
 
 Status changeAccount(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
                      const ApplyStep& apply) {
-  if (args.empty() || !principalName(args[0])) return fail("invalid account name");
+  if (args.empty() || !isPrincipalName(args[0])) return fail("invalid account name");
   if (auto st = notNumeric(args[0]); !st) return st;
   if (action.starts_with("group-")) return groupAction(s, action, args, apply);
   return userAction(s, action, args[0], apply);

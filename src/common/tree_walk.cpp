@@ -141,13 +141,13 @@ class Walker {
     e.type = DT_DIR;
     e.fd = fd.get();
     e.st = &st;
-    if (!visitor_.folder(e) || maxDepth_ == 0) return;
-    if (auto frame = open(std::move(fd), std::move(node), 0, st)) run(std::move(*frame));
+    if (!visitor_.visitFolder(e) || maxDepth_ == 0) return;
+    if (auto frame = open(std::move(fd), std::move(node), 0, st)) walkFrom(std::move(*frame));
   }
 
   // Folders handed over by other walkers, until the walk ends.
   void serve() {
-    while (auto frame = queue_.next()) run(std::move(*frame));
+    while (auto frame = queue_.next()) walkFrom(std::move(*frame));
   }
 
  private:
@@ -163,7 +163,7 @@ class Walker {
     return Frame{DirPtr(dir), std::move(node), depth, st.st_dev, st.st_ino, 0};
   }
 
-  void run(Frame first) {
+  void walkFrom(Frame first) {
     stack_.clear();
     firstOpen_ = 0;
     stack_.push_back(std::move(first));
@@ -219,7 +219,7 @@ class Walker {
       if (e.type == DT_LNK) return std::nullopt;
     }
     if (e.type != DT_DIR) {
-      visitor_.entry(e);
+      visitor_.visitEntry(e);
       return std::nullopt;
     }
     Fd fd(::openat(e.dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -233,7 +233,7 @@ class Walker {
       // Replaced meanwhile: a link is left alone, anything else is visited.
       if (::fstatat(e.dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
       e.type = IFTODT(st.st_mode);
-      if (e.type != DT_LNK && e.type != DT_DIR) visitor_.entry(e);
+      if (e.type != DT_LNK && e.type != DT_DIR) visitor_.visitEntry(e);
       return std::nullopt;
     }
     if (::fstat(fd.get(), &st) != 0) {
@@ -242,7 +242,7 @@ class Walker {
     }
     e.fd = fd.get();
     e.st = &st;
-    if (!visitor_.folder(e) || e.depth >= maxDepth_) return std::nullopt;
+    if (!visitor_.visitFolder(e) || e.depth >= maxDepth_) return std::nullopt;
     return open(std::move(fd), std::make_shared<PathNode>(PathNode{in.node, name}), e.depth, st);
   }
 
@@ -356,7 +356,7 @@ class DescriptorLimit {
 
 // Runs a walker's part; an exception (out of memory) ends this walker only.
 template <typename F>
-bool guarded(FolderQueue& queue, F part) {
+bool runGuarded(FolderQueue& queue, F part) {
   try {
     part();
     return true;
@@ -412,13 +412,13 @@ void walkTree(const std::string& root, const std::vector<TreeVisitor*>& visitors
   // the work to the others.
   for (size_t i = 1; i < count; ++i) {
     try {
-      threads.emplace_back([&, i] { stopped[i] = !guarded(queue, [&] { walkers[i]->serve(); }); });
+      threads.emplace_back([&, i] { stopped[i] = !runGuarded(queue, [&] { walkers[i]->serve(); }); });
     } catch (const std::exception&) {
       break;
     }
   }
   queue.start(static_cast<int>(threads.size()) + 1);
-  stopped[0] = !guarded(queue, [&] {
+  stopped[0] = !runGuarded(queue, [&] {
     walkers[0]->root(root);
     walkers[0]->serve();
   });

@@ -52,9 +52,9 @@ class TreeVisitor {
  public:
   virtual ~TreeVisitor() = default;
   // A folder (the root first); true to walk what it holds.
-  virtual bool folder(const TreeEntry& e) = 0;
+  virtual bool visitFolder(const TreeEntry& e) = 0;
   // Anything else but a symbolic link.
-  virtual void entry(const TreeEntry& e) = 0;
+  virtual void visitEntry(const TreeEntry& e) = 0;
   // A part of the tree the walk could not read, at `path`; the error names it.
   virtual void failure(const std::string& path, Error e) = 0;
 };

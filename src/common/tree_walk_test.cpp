@@ -61,12 +61,12 @@ struct Seen {
 class Recorder : public TreeVisitor {
  public:
   explicit Recorder(Seen& seen) : seen_(seen) {}
-  bool folder(const TreeEntry& e) override {
+  bool visitFolder(const TreeEntry& e) override {
     record(e, true);
     if (onFolder) onFolder(e);
     return true;
   }
-  void entry(const TreeEntry& e) override { record(e, false); }
+  void visitEntry(const TreeEntry& e) override { record(e, false); }
   void failure(const std::string&, Error e) override {
     std::lock_guard<std::mutex> hold(seen_.mutex);
     seen_.failures.push_back(e.message());

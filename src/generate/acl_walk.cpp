@@ -52,18 +52,18 @@ class AclSetter : public TreeVisitor {
   AclSetter(const Entries& named, bool guest, const Traverse& traverse)
       : named_(named), guest_(guest), traverse_(traverse), buf_(4 + 8 * 64, '\0') {}
 
-  bool folder(const TreeEntry& e) override {
+  bool visitFolder(const TreeEntry& e) override {
     const Target target{e.fd, nullptr};
     if (auto err = set(target, *e.st, e)) note(e.path(), std::move(*err));
     return true;
   }
 
-  void entry(const TreeEntry& e) override {
+  void visitEntry(const TreeEntry& e) override {
     // The ACL as it is, read through the folder without opening the entry
     // and without following a link in its place.
     const ssize_t n = getAclXattr(e.dirFd, e.name, false, kAccessAclXattr, buf_);
     if (n >= 0 && parseAclXattr(std::string_view(buf_.data(), static_cast<size_t>(n)), current_)) {
-      if (!differs(current_)) return;
+      if (!isDifferent(current_)) return;
     } else if (n < 0 && errno == ENOENT) {
       return;  // removed meanwhile
     } else if (n < 0 && isNone(errno)) {
@@ -74,7 +74,7 @@ class AclSetter : public TreeVisitor {
       }
       if (S_ISLNK(st.st_mode)) return;
       current_ = aclFromMode(st.st_mode);
-      if (!differs(current_)) return;
+      if (!isDifferent(current_)) return;
     }
     // It differs (or could not be read so): open the entry itself and decide
     // again on what it holds, so that the ACL written fits the inode it is
@@ -152,7 +152,7 @@ class AclSetter : public TreeVisitor {
   }
 
   // Whether a non-folder's access ACL differs from the wanted one.
-  bool differs(const Entries& current) {
+  bool isDifferent(const Entries& current) {
     const Base b = baseOf(current);
     const bool exec = isExecutable(b, false);
     build(b.owner, b.group, otherPerms(guest_, exec), exec ? kExecute : 0, wanted_);

@@ -163,7 +163,7 @@ class ShareChecker : public TreeVisitor {
                bool compare, AccountLookup& accounts, const std::string& label)
       : skip_(skip), traverse_(traverse), expected_(expected), compare_(compare), accounts_(accounts), progress_(label) {}
 
-  bool folder(const TreeEntry& e) override {
+  bool visitFolder(const TreeEntry& e) override {
     if (e.depth == 0) return true;  // the share folder is checked on its own
     if (skip_.contains({e.st->st_dev, e.st->st_ino})) return false;
     PosixAcl access, defaults;
@@ -183,7 +183,7 @@ class ShareChecker : public TreeVisitor {
     return true;
   }
 
-  void entry(const TreeEntry& e) override {
+  void visitEntry(const TreeEntry& e) override {
     if (e.type != DT_REG) return;
     // The ACL read through the folder, without opening the file or following
     // a link put in its place; its other entry is the mode's other bits. Only

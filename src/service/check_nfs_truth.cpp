@@ -20,6 +20,7 @@
 #include "service/folder_relation.h"
 #include "service/nfs_conf_values.h"
 #include "service/units.h"
+#include "store/protocol_table.h"
 #include "store/share_folder.h"
 
 namespace brindle::fileserver {
@@ -112,7 +113,7 @@ void checkNfsTruth(Findings& f, const fsSettings& s) {
     if (!text) continue;
     for (const ExportEntry& e : parseExports(*text)) compare(e, file + " line " + std::to_string(e.line), false);
   }
-  if (isSystemctlTrue("nfs-server", "is-active")) {
+  if (isSystemctlTrue(std::string(kNfs.unit), "is-active")) {
     for (const ExportEntry& e : parseExports(stdoutOf({"exportfs", "-s"}))) compare(e, "exportfs -s", true);
   }
   if (found == 0) f.passed("nfs", "no export of a share's folder, or around or inside it, beyond the settings");

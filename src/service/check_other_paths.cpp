@@ -16,6 +16,7 @@
 #include "service/foreign_shares.h"
 #include "service/samba_view.h"
 #include "service/units.h"
+#include "store/protocol_table.h"
 
 namespace brindle::fileserver {
 
@@ -61,7 +62,7 @@ void checkOtherExports(Findings& f, const fsSettings& s) {
       for (const ExportEntry& e : parseExports(*text)) add(e, "from " + file);
     }
   }
-  if (isSystemctlTrue("nfs-server", "is-active")) {
+  if (isSystemctlTrue(std::string(kNfs.unit), "is-active")) {
     RunOptions options;
     options.output = RunOptions::Output::Stdout;
     const RunResult listing = runProgram({"exportfs", "-s"}, options);

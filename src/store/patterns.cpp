@@ -40,7 +40,7 @@ bool isNetBIOSName(std::string_view s) {
   return isWholeMatch(s, cls, cls, 15);
 }
 
-bool principalName(std::string_view s) {
+bool isPrincipalName(std::string_view s) {
   if (!s.empty() && s.back() == '$') s.remove_suffix(1);
   return isWholeMatch(s, [](char c) { return isAlnum(c) || c == '_'; },
                [](char c) { return isAlnum(c) || c == '_' || c == '.' || c == '-'; }, std::string_view::npos);
@@ -60,7 +60,7 @@ bool isNumericId(std::string_view s) { return isWholeMatch(s, isDigit, isDigit, 
 
 bool isValidPrincipal(std::string_view word) {
   const Principal p = principal(word);
-  return principalName(p.name) && !isNumericId(p.name);
+  return isPrincipalName(p.name) && !isNumericId(p.name);
 }
 
 }  // namespace brindle::fileserver

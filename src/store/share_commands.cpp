@@ -117,7 +117,7 @@ Result<std::string> checkPrincipals(const std::string& value) {
   for (const std::string& word : words) {
     const Principal p = principal(word);
     if (isNumericId(p.name)) return fail("principal " + quote(word) + " is a numeric id, not a name");
-    if (!principalName(p.name) || !hasAccount(p)) {
+    if (!isPrincipalName(p.name) || !hasAccount(p)) {
       return fail("unknown principal " + quote(word));
     }
   }
