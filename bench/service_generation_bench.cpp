@@ -31,9 +31,9 @@ fsSettings settingsWith(int n) {
 void BM_GenerateAll(benchmark::State& state) {
   const fsSettings s = settingsWith(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto smb = generateSamba(s);
-    auto exports = generateNfs(s);
-    auto rules = generateFirewall(s, {});
+    auto smb = samba(s);
+    auto exports = nfs(s);
+    auto rules = firewall(s, {});
     if (!smb || !exports || !rules) state.SkipWithError("generation failed");
     benchmark::DoNotOptimize(smb);
     benchmark::DoNotOptimize(exports);

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     s.shares.push_back(std::move(sh));
   }
-  auto texts = generateNfs(s);
+  auto texts = nfs(s);
   if (!texts) return 0;
 
   std::vector<std::string> want;

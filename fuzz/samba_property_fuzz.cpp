@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!isValidFieldValue(value)) return 0;  // never stored
   }
   s.shares.push_back(sh);
-  auto texts = generateSamba(s);
+  auto texts = samba(s);
   if (!texts) return 0;
 
   Params want;

@@ -53,7 +53,7 @@ Status groupAction(fsSettings& s, std::string_view action, const std::vector<std
                    const ApplyStep& apply) {
   const std::string& name = args[0];
   if (action == "group-add") {
-    if (!isGroupName(name)) return fail("invalid sharing group name");
+    if (!groupName(name)) return fail("invalid sharing group name");
     return fsCommand("groupadd", {newSharingGroup(name)});
   }
 
@@ -79,14 +79,14 @@ Status groupAction(fsSettings& s, std::string_view action, const std::vector<std
   if (args.size() == 3) {
     if (auto st = notNumeric(args[2]); !st) return st;
   }
-  const bool valid = args.size() == 3 && (args[1] == "add" || args[1] == "remove") && isPrincipalName(args[2]) &&
+  const bool valid = args.size() == 3 && (args[1] == "add" || args[1] == "remove") && principalName(args[2]) &&
                      hasAccount(Principal{false, args[2]});
   if (!valid) return fail("usage: brindle fileserver group-member <group> add|remove <user>");
   return fsCommand("gpasswd", {args[1] == "add" ? "-a" : "-d", args[2], group.name});
 }
 
 Status addUser(const std::string& name) {
-  auto secret = readPassword();
+  auto secret = password();
   if (!secret) return fail(secret.error());
   if (!hasAccount(Principal{true, std::string(kCommonGroup)})) {
     if (auto st = fsCommand("groupadd", {"-r", std::string(kCommonGroup)}); !st) return st;
@@ -107,7 +107,7 @@ Status addUser(const std::string& name) {
 Status userAction(fsSettings& s, std::string_view action, const std::string& name, const ApplyStep& apply) {
   const std::vector<Row> rows = getentRows("passwd", {name});
   if (action == "user-add") {
-    if (!isLocalName(name) || !rows.empty()) return fail("invalid or existing user " + quote(name));
+    if (!localName(name) || !rows.empty()) return fail("invalid or existing user " + quote(name));
     if (auto st = checkSambaName(name, smbAccounts(), systemUserNames()); !st) return st;
     return addUser(name);
   }
@@ -138,7 +138,7 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
   if (action == "user-enable") {
     if (auto st = checkSambaName(name, samba, systemUserNames()); !st) return st;
   }
-  auto secret = readPassword();
+  auto secret = password();
   if (!secret) return fail(secret.error());
   return smbPassword(name, *secret, action == "user-enable");
 }
@@ -147,7 +147,7 @@ Status userAction(fsSettings& s, std::string_view action, const std::string& nam
 
 Status changeAccount(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
                      const ApplyStep& apply) {
-  if (args.empty() || !isPrincipalName(args[0])) return fail("invalid account name");
+  if (args.empty() || !principalName(args[0])) return fail("invalid account name");
   if (auto st = notNumeric(args[0]); !st) return st;
   if (action.starts_with("group-")) return groupAction(s, action, args, apply);
   return userAction(s, action, args[0], apply);

@@ -83,7 +83,7 @@ Result<std::string> checkPassword(const std::string& first, const std::string& s
   return first;
 }
 
-Result<std::string> readPassword() {
+Result<std::string> password() {
   struct stat st;
   if (::fstat(0, &st) != 0) return fail(systemError("standard input", errno));
   const bool terminal = S_ISCHR(st.st_mode) && onStdin({"test", "-t", "0"});

@@ -7,10 +7,10 @@
 
 namespace brindle::fileserver {
 
-Result<std::string> readPassword();
+Result<std::string> password();
 Status smbPassword(const std::string& user, const std::string& value, bool add);
 
-// The steps of readPassword(), for tests.
+// The steps of password(), for tests.
 // Reads up to and including the next "\n" (or to the end of input), never
 // further.
 std::string readInputLine(int fd);

@@ -106,7 +106,7 @@ TEST(Password, FromAPipe) {
   };
   for (const Case& c : cases) {
     StdinFrom in(pipeWith(c.input));
-    auto r = readPassword();
+    auto r = password();
     if (c.want) {
       ASSERT_TRUE(r.has_value()) << c.input << ": " << r.error().message();
       EXPECT_EQ(*r, c.want);
@@ -119,13 +119,13 @@ TEST(Password, FromAPipe) {
 
 TEST(Password, LeavesInputAfterTheSecondLine) {
   StdinFrom in(pipeWith("secret12\nsecret12\nnext command\n"));
-  ASSERT_TRUE(readPassword().has_value());
+  ASSERT_TRUE(password().has_value());
   EXPECT_EQ(readInputLine(0), "next command\n");
 }
 
 TEST(Password, NullDeviceIsNoTerminal) {
   StdinFrom in(open("/dev/null", O_RDONLY));
-  auto r = readPassword();
+  auto r = password();
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(), kRule);
 }

@@ -129,7 +129,7 @@ Status connectionsDialog(const TextReport& connections) {
 
 }  // namespace
 
-Status runDialog(const fsSettings& s, std::string_view name, const ModuleAction& runAction,
+Status dialog(const fsSettings& s, std::string_view name, const ModuleAction& runAction,
                  const TextReport& connections) {
   if (name == "users" || name == "groups") return accountDialog(name, runAction);
   if (name == "shares") return sharesDialog(s, runAction);

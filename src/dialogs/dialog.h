@@ -19,7 +19,7 @@ using TextReport = std::function<std::string()>;
 
 // Runs the dialog `name`; the connections dialog shows `connections`. A cancel or a "no" ends it quietly with success; a
 // view that fails (no terminal, a window too large) ends it with its error.
-Status runDialog(const fsSettings& s, std::string_view name, const ModuleAction& runAction,
+Status dialog(const fsSettings& s, std::string_view name, const ModuleAction& runAction,
                  const TextReport& connections);
 
 }  // namespace brindle::fileserver

@@ -8,7 +8,7 @@
 
 namespace brindle::fileserver {
 
-Status runAuxiliaryCommand(const std::vector<std::string>& words) {
+Status run(const std::vector<std::string>& words) {
   const size_t n = words.size();
   if (n == 4 && words[0] == "samba-includes") return updateIncludes(words[1], words[2], words[3]);
   if (n == 1 && words[0] == "local-networks") return localNetworks(std::cin, std::cout);

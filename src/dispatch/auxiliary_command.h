@@ -8,6 +8,6 @@
 
 namespace brindle::fileserver {
 
-Status runAuxiliaryCommand(const std::vector<std::string>& words);
+Status run(const std::vector<std::string>& words);
 
 }  // namespace brindle::fileserver

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::string program = argc > 0 ? argv[0] : "";
   std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const Status result = baseName(program) == "module" ? fileserverModule(words) : runAuxiliaryCommand(words);
+  const Status result = baseName(program) == "module" ? fileserverModule(words) : run(words);
   // An answer that did not reach its reader whole is a failure: the host tool
   // would take a cut answer for the full one.
   errno = 0;

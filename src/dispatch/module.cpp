@@ -109,7 +109,7 @@ Status openDialog(fsSettings& s, const Args& rest) {
     std::fflush(stdout);
     return fileserverModule(words);
   };
-  return runDialog(s, rest.empty() ? "" : rest[0], runAction, [&s] { return connectionsText(s); });
+  return dialog(s, rest.empty() ? "" : rest[0], runAction, [&s] { return connectionsText(s); });
 }
 
 // The package version, given by the build.
@@ -189,12 +189,12 @@ constexpr Action kActions[] = {
     {"share-adopt", When::Changing, [](fsSettings& s, const Args& r) { return adoptShare(s, r, applyChange); }},
     {"share-remove", When::Changing, [](fsSettings& s, const Args& r) { return changeShare(s, "share-remove", r, applyChange); }},
 
-    {"start", When::Changing, [](fsSettings& s, const Args&) { return runServiceAction(s, "start"); }},
-    {"stop", When::Changing, [](fsSettings& s, const Args&) { return runServiceAction(s, "stop"); }},
-    {"restart", When::Changing, [](fsSettings& s, const Args&) { return runServiceAction(s, "restart"); }},
-    {"enable", When::Changing, [](fsSettings& s, const Args&) { return runServiceAction(s, "enable"); }},
-    {"disable", When::Changing, [](fsSettings& s, const Args&) { return runServiceAction(s, "disable"); }},
-    {"apply", When::Changing, [](fsSettings& s, const Args&) { return runServiceAction(s, "apply"); }},
+    {"start", When::Changing, [](fsSettings& s, const Args&) { return service(s, "start"); }},
+    {"stop", When::Changing, [](fsSettings& s, const Args&) { return service(s, "stop"); }},
+    {"restart", When::Changing, [](fsSettings& s, const Args&) { return service(s, "restart"); }},
+    {"enable", When::Changing, [](fsSettings& s, const Args&) { return service(s, "enable"); }},
+    {"disable", When::Changing, [](fsSettings& s, const Args&) { return service(s, "disable"); }},
+    {"apply", When::Changing, [](fsSettings& s, const Args&) { return service(s, "apply"); }},
 
     {"user-add", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-add", r, applyChange); }},
     {"user-enable", When::Changing, [](fsSettings& s, const Args& r) { return changeAccount(s, "user-enable", r, applyChange); }},

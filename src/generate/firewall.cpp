@@ -11,7 +11,7 @@
 
 namespace brindle::fileserver {
 
-Result<std::string> generateFirewall(const fsSettings& s, const std::vector<std::string>& localNetworks) {
+Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>& localNetworks) {
   std::string rules(kGeneratedHeader);
 
   const std::vector<std::string> sources = accessSources(s, localNetworks);

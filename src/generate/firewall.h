@@ -11,6 +11,6 @@
 namespace brindle::fileserver {
 
 // `localNetworks` are the sources when access is "local".
-Result<std::string> generateFirewall(const fsSettings& s, const std::vector<std::string>& localNetworks);
+Result<std::string> firewall(const fsSettings& s, const std::vector<std::string>& localNetworks);
 
 }  // namespace brindle::fileserver

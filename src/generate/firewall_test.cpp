@@ -50,7 +50,7 @@ TEST(Firewall, Rules) {
     s.values = {{"ACCESS", c.access}, {"NFS_VERSIONS", c.versions}, {"DISCOVERY", "no"}};
     s.protocols = c.protocols;
     if (c.shares) s.shares.push_back(share{"a", {{"NFS", "yes"}}});
-    auto rules = generateFirewall(s, {"10.1.0.0/24", "192.168.1.0/24"});
+    auto rules = firewall(s, {"10.1.0.0/24", "192.168.1.0/24"});
     ASSERT_TRUE(rules) << rules.error().message();
     EXPECT_EQ(*rules, kHeader + c.rules);
   }
@@ -85,7 +85,7 @@ TEST(Firewall, DiscoveryPorts) {
     s.values = {{"ACCESS", c.access}, {"DISCOVERY", c.discovery}};
     s.protocols = c.protocols;
     if (c.shares) s.shares.push_back(share{"a", {{"SMB", "yes"}}});
-    auto rules = generateFirewall(s, {"10.1.0.0/24", "192.168.1.0/24"});
+    auto rules = firewall(s, {"10.1.0.0/24", "192.168.1.0/24"});
     ASSERT_TRUE(rules) << rules.error().message();
     EXPECT_EQ(*rules, kHeader + c.rules);
   }
@@ -97,7 +97,7 @@ TEST(Firewall, InvalidWordStopsGeneration) {
     fsSettings s;
     s.values["ACCESS"] = access;
     s.protocols = {"smb", "nfs"};
-    auto rules = generateFirewall(s, {});
+    auto rules = firewall(s, {});
     ASSERT_FALSE(rules);
     EXPECT_NE(rules.error().message().find("invalid IP address"), std::string::npos) << rules.error().message();
   }

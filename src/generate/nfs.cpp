@@ -32,7 +32,7 @@ std::string exportPath(std::string_view path) {
 
 }  // namespace
 
-Result<NfsTexts> generateNfs(const fsSettings& s) {
+Result<NfsTexts> nfs(const fsSettings& s) {
   std::string exports(kGeneratedHeader);
   for (const share& sh : s.shares) {
     const std::vector<std::string> entries = splitFields(sh.value("NFS_CLIENTS"));

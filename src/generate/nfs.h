@@ -15,6 +15,6 @@ struct NfsTexts {
   std::string daemon;
 };
 
-Result<NfsTexts> generateNfs(const fsSettings& s);
+Result<NfsTexts> nfs(const fsSettings& s);
 
 }  // namespace brindle::fileserver

@@ -89,7 +89,7 @@ TEST_F(NfsTest, ExportLines) {
     SCOPED_TRACE(c.name);
     settings.shares.clear();
     add(c.values);
-    auto texts = generateNfs(settings);
+    auto texts = nfs(settings);
     ASSERT_TRUE(texts) << texts.error().message();
     EXPECT_EQ(texts->exports, c.line.empty() ? kHeader : kHeader + "\"" + dir.path() + "\"" + c.line);
   }
@@ -99,7 +99,7 @@ TEST_F(NfsTest, PathIsQuotedAndSharesKeepTheirOrder) {
   const std::string spaced = dir / "my files";
   add({{"PATH", spaced + "/new"}, {"NFS_CLIENTS", "h1"}});
   add({{"NFS_CLIENTS", "h2:rw"}});
-  auto texts = generateNfs(settings);
+  auto texts = nfs(settings);
   ASSERT_TRUE(texts) << texts.error().message();
   EXPECT_EQ(texts->exports, kHeader + "\"" + spaced + "/new\" h1(ro,sync,no_subtree_check,root_squash)\n\"" +
                                 dir.path() + "\" h2(rw,sync,no_subtree_check,root_squash)\n");
@@ -107,7 +107,7 @@ TEST_F(NfsTest, PathIsQuotedAndSharesKeepTheirOrder) {
 
 TEST_F(NfsTest, BackslashAndControlCharactersUseOctalEscapes) {
   add({{"PATH", dir / "a\\b\tc\x7f\xc3\xa9"}, {"NFS_CLIENTS", "h1"}});
-  auto texts = generateNfs(settings);
+  auto texts = nfs(settings);
   ASSERT_TRUE(texts) << texts.error().message();
   EXPECT_EQ(texts->exports,
             kHeader + "\"" + dir.path() + "/a\\134b\\011c\\177\xc3\xa9\" h1(ro,sync,no_subtree_check,root_squash)\n");
@@ -117,7 +117,7 @@ TEST_F(NfsTest, DaemonText) {
   for (auto [stored, vers3] : std::vector<std::pair<std::string, std::string>>{
            {"3,4", "y"}, {"4", "n"}, {"", "n"}, {"3", "n"}}) {
     settings.values["NFS_VERSIONS"] = stored;
-    auto texts = generateNfs(settings);
+    auto texts = nfs(settings);
     ASSERT_TRUE(texts);
     EXPECT_EQ(texts->exports, kHeader);
     EXPECT_EQ(texts->daemon, daemonText(vers3)) << stored;
@@ -132,7 +132,7 @@ TEST_F(NfsTest, FirstErrorDecides) {
       {"first share wins", {{{"NFS_CLIENTS", "x:rw:rw"}}, {{"PATH", "/"}, {"NFS_CLIENTS", "h"}}},
        R"(invalid NFS client "x:rw")"},
       {"root", {{{"NFS_CLIENTS", "h"}, {"PATH", "/"}}}, "refusing to share the root directory"},
-  }, generateNfs);
+  }, nfs);
 }
 
 }  // namespace

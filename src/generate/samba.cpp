@@ -29,7 +29,7 @@ void line(std::string& out, std::string_view name, std::string_view value) {
 
 }  // namespace
 
-Result<SambaTexts> generateSamba(const fsSettings& s, const std::vector<std::string>& localNetworks) {
+Result<SambaTexts> samba(const fsSettings& s, const std::vector<std::string>& localNetworks) {
   // Samba reads section names without regard to case.
   if (auto st = checkSambaNames(s); !st) return fail(st.error());
   std::string shares(kGeneratedHeader);

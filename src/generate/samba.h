@@ -18,7 +18,7 @@ struct SambaTexts {
 };
 
 // `localNetworks` are the hosts Samba allows when access is "local".
-Result<SambaTexts> generateSamba(const fsSettings& s, const std::vector<std::string>& localNetworks = {});
+Result<SambaTexts> samba(const fsSettings& s, const std::vector<std::string>& localNetworks = {});
 
 // The parameter names of a generated text, in order; comment lines and
 // section headers have none.

@@ -30,7 +30,7 @@ class SambaTest : public ShareFixture {
 
 TEST_F(SambaTest, NoSharesGivesHeaderAndFullGlobalText) {
   add("off", {{"SMB", "Yes"}, {"PATH", "/etc"}});  // not served, so its path is never looked at
-  auto texts = generateSamba(settings);
+  auto texts = samba(settings);
   ASSERT_TRUE(texts) << texts.error().message();
   EXPECT_EQ(texts->shares, kHeader);
   EXPECT_EQ(texts->global, globalText("NAS", "SMB2", "Never"));
@@ -38,7 +38,7 @@ TEST_F(SambaTest, NoSharesGivesHeaderAndFullGlobalText) {
 
 // check compares exactly these names of the global text with testparm's view.
 TEST_F(SambaTest, ParameterNamesOfAGeneratedText) {
-  EXPECT_EQ(parameterNames(generateSamba(settings)->global),
+  EXPECT_EQ(parameterNames(samba(settings)->global),
             (std::vector<std::string>{"workgroup", "netbios name", "server string", "server min protocol",
                                       "map to guest", "disable netbios", "smb ports", "hosts allow", "multicast dns register"}));
   EXPECT_EQ(parameterNames("# Generated = no\n[docs]\n   comment = a = b\n   path = /srv/x\n\n"),
@@ -47,13 +47,13 @@ TEST_F(SambaTest, ParameterNamesOfAGeneratedText) {
 
 TEST_F(SambaTest, GlobalSettings) {
   settings.values = {{"WORKGROUP", "HOME"}, {"SERVER_NAME", "files-1"}, {"SMB_MIN", "SMB3"}};
-  EXPECT_EQ(generateSamba(settings)->global, globalText("FILES-1", "SMB3", "Never", "HOME"));
+  EXPECT_EQ(samba(settings)->global, globalText("FILES-1", "SMB3", "Never", "HOME"));
 
   settings.values = {{"SMB_MIN", "smb3"}};
   std::string host = hostName();
   host = host.substr(0, host.find('.'));
   for (char& c : host) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(generateSamba(settings)->global, globalText(host, "SMB2", "Never"));
+  EXPECT_EQ(samba(settings)->global, globalText(host, "SMB2", "Never"));
 }
 
 TEST_F(SambaTest, HostsAllowFollowsAccess) {
@@ -73,14 +73,14 @@ TEST_F(SambaTest, HostsAllowFollowsAccess) {
     SCOPED_TRACE(c.access ? c.access : "(default)");
     settings.values.erase("ACCESS");
     if (c.access) settings.values["ACCESS"] = c.access;
-    auto texts = generateSamba(settings, c.local);
+    auto texts = samba(settings, c.local);
     ASSERT_TRUE(texts) << texts.error().message();
     const size_t at = texts->global.find("   hosts allow = ");
     EXPECT_EQ(at == std::string::npos ? "" : texts->global.substr(at, texts->global.find('\n', at) + 1 - at), c.line);
   }
   // A word that is no network never reaches smb.conf.
   settings.values["ACCESS"] = "10.1.0.0/16 local";
-  EXPECT_FALSE(generateSamba(settings));
+  EXPECT_FALSE(samba(settings));
 }
 
 TEST_F(SambaTest, ShareSections) {
@@ -119,7 +119,7 @@ TEST_F(SambaTest, ShareSections) {
     settings.shares.clear();
     settings.values["RECYCLE"] = c.globalRecycle;
     add("data", c.values);
-    auto texts = generateSamba(settings);
+    auto texts = samba(settings);
     ASSERT_TRUE(texts) << texts.error().message();
     EXPECT_EQ(texts->shares, kHeader + "\n[data]\n   path = " + dir.path() + "\n" + c.body);
     EXPECT_EQ(texts->global, globalText("NAS", "SMB2", "Never"));
@@ -130,7 +130,7 @@ TEST_F(SambaTest, GuestShareMapsBadUserAndKeepsWriteList) {
   add("public", {{"GUEST", "read"}, {"READ", "alice"}, {"WRITE", "bob"}, {"RECYCLE", "no"}});
   add("private", {{"SMB", "no"}, {"GUEST", "read"}});
   add("home", {{"WRITE", "carol"}, {"RECYCLE", "no"}});
-  auto texts = generateSamba(settings);
+  auto texts = samba(settings);
   ASSERT_TRUE(texts) << texts.error().message();
   EXPECT_EQ(texts->shares, kHeader + "\n[public]\n   path = " + dir.path() +
                                "\n   browseable = yes\n   read only = yes\n   guest ok = yes\n   write list = bob\n" +
@@ -174,7 +174,7 @@ TEST_F(SambaTest, AppleExtensionsAndTimeMachine) {
     SCOPED_TRACE(c.name);
     settings.shares.clear();
     add("data", c.values);
-    auto texts = generateSamba(settings);
+    auto texts = samba(settings);
     ASSERT_TRUE(texts) << texts.error().message();
     EXPECT_EQ(texts->shares, kHeader + "\n[data]\n   path = " + dir.path() + "\n" + valid + c.body);
     EXPECT_EQ(texts->global, globalText("NAS", "SMB2", "Never") + (c.apple ? appleGlobal : ""));
@@ -184,7 +184,7 @@ TEST_F(SambaTest, AppleExtensionsAndTimeMachine) {
   // The global options follow only shares that Samba serves.
   settings.shares.clear();
   add("off", {{"SMB", "no"}, {"MACOS", "yes"}});
-  EXPECT_EQ(generateSamba(settings)->global, globalText("NAS", "SMB2", "Never"));
+  EXPECT_EQ(samba(settings)->global, globalText("NAS", "SMB2", "Never"));
 }
 
 TEST_F(SambaTest, DiscoveryRegistersWithMulticastDns) {
@@ -194,7 +194,7 @@ TEST_F(SambaTest, DiscoveryRegistersWithMulticastDns) {
            {"", on}, {"yes", on}, {"no", off}, {"No", on}, {"maybe", on}}) {
     SCOPED_TRACE(stored);
     settings.values["DISCOVERY"] = stored;
-    const std::string global = generateSamba(settings)->global;
+    const std::string global = samba(settings)->global;
     EXPECT_NE(global.find("\n" + line), std::string::npos) << global;
   }
 }
@@ -218,7 +218,7 @@ TEST_F(SambaTest, FirstFailingShareDecides) {
       {"skipped share does not count",
        {{{"SMB", "no"}, {"READ", "@"}}, {{"PATH", "/var/lib/x"}}},
        "refusing to share a system directory: /var/lib/x"},
-  }, [](const fsSettings& s) { return generateSamba(s); });
+  }, [](const fsSettings& s) { return samba(s); });
 }
 
 }  // namespace
@@ -231,13 +231,13 @@ TEST(SambaBackslash, NeverEndsALineWithABackslash) {
   settings.values["WORKGROUP"] = "HOME\\";
   settings.shares.push_back(share{"s", {{"PATH", dir.path()}, {"SMB", "yes"}, {"COMMENT", "notes \\\\"},
                                          {"BROWSEABLE", "no"}, {"RECYCLE", "no"}}});
-  auto texts = generateSamba(settings);
+  auto texts = samba(settings);
   ASSERT_TRUE(texts) << texts.error().message();
   EXPECT_NE(texts->shares.find("   comment = notes \n   browseable = no\n"), std::string::npos) << texts->shares;
   EXPECT_NE(texts->global.find("   workgroup = HOME\n"), std::string::npos) << texts->global;
 
   settings.shares[0].values["PATH"] = dir.path() + "/odd\\";
-  auto refused = generateSamba(settings);
+  auto refused = samba(settings);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "share path cannot end in a backslash for Samba: " + dir.path() + "/odd\\");
 }
@@ -257,7 +257,7 @@ TEST(SambaBackslash, CommentsNeverJoinTheNextLine) {
     settings.values["SERVER_NAME"] = "nas";
     settings.shares.push_back(
         share{"s", {{"PATH", dir.path()}, {"SMB", "yes"}, {"COMMENT", c.comment}, {"BROWSEABLE", "no"}}});
-    auto texts = generateSamba(settings);
+    auto texts = samba(settings);
     ASSERT_TRUE(texts) << texts.error().message();
     EXPECT_NE(texts->shares.find("   comment = " + c.written + "\n   browseable = no\n"), std::string::npos)
         << texts->shares;
@@ -269,19 +269,19 @@ TEST(SambaNames, NetbiosNameAndCollidingSections) {
   fsSettings settings;
   settings.values["SERVER_NAME"] = "storage-server-primary";
   settings.shares.push_back(share{"data", {{"PATH", dir.path()}, {"SMB", "yes"}, {"RECYCLE", "no"}}});
-  auto texts = generateSamba(settings);
+  auto texts = samba(settings);
   ASSERT_TRUE(texts) << texts.error().message();
   EXPECT_NE(texts->global.find("   netbios name = STORAGE-SERVER-\n"), std::string::npos) << texts->global;
   EXPECT_FALSE(texts->recycle);
 
   settings.shares.push_back(share{"Data", {{"PATH", dir.path()}, {"SMB", "yes"}}});
-  auto merged = generateSamba(settings);
+  auto merged = samba(settings);
   ASSERT_FALSE(merged);
   EXPECT_EQ(merged.error().message(), "share names \"data\" and \"Data\" differ only in letter case");
 
   settings.shares.back().values["SMB"] = "no";
   settings.shares.front().values["RECYCLE"] = "yes";
-  auto recycled = generateSamba(settings);
+  auto recycled = samba(settings);
   ASSERT_TRUE(recycled) << recycled.error().message();
   EXPECT_TRUE(recycled->recycle);
 }

@@ -17,7 +17,7 @@ Result<std::string> accessText(const fsSettings& s, const std::vector<std::strin
   if (args.size() < 2) return fail("usage: brindle fileserver access <user> <share>");
   AccountLookup accounts;
   const std::string& name = args[0];
-  const auto user = isPrincipalName(name) ? accounts.user(name) : std::nullopt;
+  const auto user = principalName(name) ? accounts.user(name) : std::nullopt;
   if (!user) return fail("unknown user " + quote(name));
   const share* sh = s.findShare(args[1]);
   if (sh == nullptr) return fail("unknown share " + quote(args[1]));

@@ -53,11 +53,11 @@ Status writeServiceFiles(const fsSettings& s) {
   // Every text is generated before the first file is touched.
   auto local = accessLocalNetworks(s);
   if (!local) return fail(local.error());
-  auto smb = generateSamba(s, *local);
+  auto smb = samba(s, *local);
   if (!smb) return fail(smb.error());
-  auto exports = generateNfs(s);
+  auto exports = nfs(s);
   if (!exports) return fail(exports.error());
-  auto rules = generateFirewall(s, *local);
+  auto rules = firewall(s, *local);
   if (!rules) return fail(rules.error());
   // testparm accepts a share whose module is missing; smbd then refuses it.
   if (smb->recycle && s.hasProtocol(kSamba.word)) {
@@ -89,16 +89,16 @@ Status apply(const fsSettings& s, AclPass pass) {
   warnMissingDiscovery(s);
 
   ErrorList errors;
-  if (s.hasProtocol(kSamba.word) && isSystemctlTrue(std::string(kSamba.unit), "is-active")) {
+  if (s.hasProtocol(kSamba.word) && systemd(std::string(kSamba.unit), "is-active")) {
     errors.add(reloadSamba());
   }
-  if (s.hasProtocol(kNfs.word) && isSystemctlTrue(std::string(kNfs.unit), "is-active")) {
+  if (s.hasProtocol(kNfs.word) && systemd(std::string(kNfs.unit), "is-active")) {
     errors.add(fsCommand("exportfs", {"-ra"}));
   }
   return errors.result();
 }
 
-Status runServiceAction(const fsSettings& s, std::string_view action) {
+Status service(const fsSettings& s, std::string_view action) {
   const bool known = action == "start" || action == "stop" || action == "restart" || action == "apply" ||
                      action == "enable" || action == "disable";
   if (!known) return fail("unknown service action " + quote(action));

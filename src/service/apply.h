@@ -13,6 +13,6 @@ Status writeServiceFiles(const fsSettings& s);
 // Walks only the share folders whose entries changed unless told otherwise.
 Status apply(const fsSettings& s, AclPass pass = AclPass::changed);
 // "start", "stop", "restart", "apply", "enable" or "disable".
-Status runServiceAction(const fsSettings& s, std::string_view action);
+Status service(const fsSettings& s, std::string_view action);
 
 }  // namespace brindle::fileserver

@@ -20,13 +20,13 @@ void checkDiscovery(Findings& f, const fsSettings& s) {
     f.passed("discovery", s.hasProtocol(kSamba.word) ? "off (setting discovery no)" : "off (Samba is not among the protocols)");
     return;
   }
-  const bool serving = isSystemctlTrue(std::string(kSamba.unit), "is-active");
+  const bool serving = systemd(std::string(kSamba.unit), "is-active");
   for (const DiscoveryService& d : kDiscoveryServices) {
     const std::string subject = "discovery " + std::string(d.unit);
     if (!isInstalled(d)) {
       f.warned(subject, "package " + std::string(d.package) + " not installed: " + std::string(d.clients) +
                             " clients do not find the server");
-    } else if (serving && !isSystemctlTrue(std::string(d.unit), "is-active")) {
+    } else if (serving && !systemd(std::string(d.unit), "is-active")) {
       f.warned(subject, "not running while smbd runs (start or enable runs it)");
     } else {
       f.passed(subject, serving ? "running" : "installed");

@@ -18,7 +18,7 @@ void checkFirewall(Findings& f, const fsSettings& s) {
     }
     local = std::move(*networks);
   }
-  auto rules = generateFirewall(s, local);
+  auto rules = firewall(s, local);
   if (!rules) {
     f.failed("firewall", "the settings do not generate: " + rules.error().message());
     return;

@@ -19,7 +19,7 @@
 namespace brindle::fileserver {
 
 void checkNfs(Findings& f, const fsSettings& s) {
-  auto texts = generateNfs(s);
+  auto texts = nfs(s);
   if (!texts) {
     f.failed("nfs", "the settings do not generate: " + texts.error().message());
     return;
@@ -39,7 +39,7 @@ void checkNfs(Findings& f, const fsSettings& s) {
     f.passed("nfs", "exportfs accepts the generated exports");
   }
 
-  if (!s.hasProtocol(kNfs.word) || !isSystemctlTrue(std::string(kNfs.unit), "is-active")) {
+  if (!s.hasProtocol(kNfs.word) || !systemd(std::string(kNfs.unit), "is-active")) {
     f.passed("nfs", "nfs-server is not running: no live exports to compare");
     return;
   }

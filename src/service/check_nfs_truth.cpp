@@ -79,7 +79,7 @@ void checkNfsConf(Findings& f, const std::string& daemonText) {
 }  // namespace
 
 void checkNfsTruth(Findings& f, const fsSettings& s) {
-  auto texts = generateNfs(s);
+  auto texts = nfs(s);
   if (!texts) return;  // the NFS check names the failure
 
   struct Kept {
@@ -113,7 +113,7 @@ void checkNfsTruth(Findings& f, const fsSettings& s) {
     if (!text) continue;
     for (const ExportEntry& e : parseExports(*text)) compare(e, file + " line " + std::to_string(e.line), false);
   }
-  if (isSystemctlTrue(std::string(kNfs.unit), "is-active")) {
+  if (systemd(std::string(kNfs.unit), "is-active")) {
     for (const ExportEntry& e : parseExports(stdoutOf({"exportfs", "-s"}))) compare(e, "exportfs -s", true);
   }
   if (found == 0) f.passed("nfs", "no export of a share's folder, or around or inside it, beyond the settings");

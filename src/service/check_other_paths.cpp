@@ -42,7 +42,7 @@ std::vector<std::string> otherExportFiles() {
 void checkOtherExports(Findings& f, const fsSettings& s) {
   using Key = std::pair<std::string, std::string>;
   std::vector<Key> own;
-  if (auto texts = generateNfs(s)) {
+  if (auto texts = nfs(s)) {
     for (const ExportEntry& e : parseExports(texts->exports)) own.emplace_back(e.path, e.client);
   }
   std::vector<Key> order;
@@ -62,7 +62,7 @@ void checkOtherExports(Findings& f, const fsSettings& s) {
       for (const ExportEntry& e : parseExports(*text)) add(e, "from " + file);
     }
   }
-  if (isSystemctlTrue(std::string(kNfs.unit), "is-active")) {
+  if (systemd(std::string(kNfs.unit), "is-active")) {
     RunOptions options;
     options.output = RunOptions::Output::Stdout;
     const RunResult listing = runProgram({"exportfs", "-s"}, options);

@@ -34,7 +34,7 @@ void checkSamba(Findings& f, const fsSettings& s) {
     f.failed("samba", "local networks: " + local.error().message());
     return;
   }
-  auto texts = generateSamba(s, *local);
+  auto texts = samba(s, *local);
   if (!texts) {
     f.failed("samba", "the settings do not generate: " + texts.error().message());
     return;

@@ -17,7 +17,7 @@ void checkServices(Findings& f, const fsSettings& s) {
       f.failed("service " + unit, deadUnitText(d));
     }
     if (isDead) continue;
-    if (isSystemctlTrue(unit, "is-active")) {
+    if (systemd(unit, "is-active")) {
       f.passed("service " + unit, "active");
     } else {
       f.passed("service " + unit, "stopped: not enabled at boot, not started (start or enable serves the shares)");

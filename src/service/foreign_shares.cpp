@@ -39,7 +39,7 @@ std::vector<ForeignShare> foreignShares(const SambaView& view, const fsSettings&
     if (view.value(section, "available") == "No") continue;
     const bool homes = asciiLower(section) == "homes";
     // Only a folder share under a name the settings allow can be taken over.
-    const bool adoptable = !homes && view.value(section, "printable") != "Yes" && isShareName(section) &&
+    const bool adoptable = !homes && view.value(section, "printable") != "Yes" && shareName(section) &&
                            !isReservedShareName(section);
     const std::string path = view.value(section, "path").value_or("");
     std::string text = "Samba serves it outside the settings: ";

@@ -20,7 +20,7 @@ Status setProtocols(fsSettings& s, const std::vector<std::string>& words) {
   const ServiceState before = state(s);
   if (auto st = storeProtocols(s, words); !st) return st;
 
-  if (before.boot == BootState::enabled) return runServiceAction(s, "enable");
+  if (before.boot == BootState::enabled) return service(s, "enable");
   if (auto st = apply(s); !st) return st;
   if (before.run != RunState::running) return ok();
   const std::vector<std::string> wanted = units(s);
@@ -38,7 +38,7 @@ Status applySetting(const fsSettings& s, std::string_view key) {
   if (auto st = apply(s); !st) return st;
   if (key == "ACCESS") warnUnfilteredPorts(s);
   // The NFS daemon reads its versions only when it starts.
-  if (key == "NFS_VERSIONS" && isSystemctlTrue(std::string(kNfs.unit), "is-active")) {
+  if (key == "NFS_VERSIONS" && systemd(std::string(kNfs.unit), "is-active")) {
     return systemctl({"restart"}, std::string(kNfs.unit));
   }
   // The announcing daemons follow the setting as the file server stands.

@@ -203,7 +203,7 @@ Status findShareSections(const std::string& path, const std::string& name, int d
 Status adoptShare(fsSettings& s, const std::vector<std::string>& args, const ApplyStep& apply) {
   if (args.size() != 1) return fail("usage: brindle fileserver share-adopt <name>");
   const std::string& name = args[0];
-  if (!isShareName(name)) return fail("invalid share name");
+  if (!shareName(name)) return fail("invalid share name");
   if (s.findShare(name) != nullptr) return fail("share " + quote(name) + " is already in the settings");
   if (auto st = checkShareNameFree(s, name); !st) return st;
 

@@ -67,9 +67,9 @@ std::optional<std::string> deadBecause(bool active, bool enabled, bool started, 
 std::vector<DeadUnit> deadUnits(const fsSettings& s) {
   std::vector<DeadUnit> dead;
   for (const std::string& unit : units(s)) {
-    if (isSystemctlTrue(unit, "is-active")) continue;
+    if (systemd(unit, "is-active")) continue;
     const UnitShow show = showUnit(unit);
-    auto because = deadBecause(false, isSystemctlTrue(unit, "is-enabled"), isStartedByModule(unit), show.activeState);
+    auto because = deadBecause(false, systemd(unit, "is-enabled"), isStartedByModule(unit), show.activeState);
     if (because) dead.push_back({unit, *because, reasonOf(show)});
   }
   return dead;

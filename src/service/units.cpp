@@ -16,7 +16,7 @@ std::vector<std::string> units(const fsSettings& s) {
   return list;
 }
 
-bool isSystemctlTrue(const std::string& unit, const std::string& action) {
+bool systemd(const std::string& unit, const std::string& action) {
   return runProgram({"systemctl", action, "--quiet", unit}).status.has_value();
 }
 
@@ -30,8 +30,8 @@ ServiceState state(const fsSettings& s) {
   ServiceState st;
   for (const std::string& unit : units(s)) {
     // Both questions are asked for every unit.
-    const bool active = isSystemctlTrue(unit, "is-active");
-    const bool enabled = isSystemctlTrue(unit, "is-enabled");
+    const bool active = systemd(unit, "is-active");
+    const bool enabled = systemd(unit, "is-enabled");
     if (active) st.run = RunState::running;
     if (enabled) st.boot = BootState::enabled;
   }

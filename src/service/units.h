@@ -28,7 +28,7 @@ bool isUninstalledUnit(std::string_view unit);
 
 std::vector<std::string> units(const fsSettings& s);
 // `systemctl <action> --quiet <unit>` exited with status 0.
-bool isSystemctlTrue(const std::string& unit, const std::string& action);
+bool systemd(const std::string& unit, const std::string& action);
 ServiceState state(const fsSettings& s);
 
 }  // namespace brindle::fileserver

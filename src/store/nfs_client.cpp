@@ -30,7 +30,7 @@ bool isExportsClient(std::string_view client) {
     const size_t percent = client.find('%');
     return percent == std::string_view::npos || isZoneName(client.substr(percent + 1));
   }
-  return client.size() <= kMaxHostName && isNfsClientName(client);
+  return client.size() <= kMaxHostName && nfsClientName(client);
 }
 
 }  // namespace

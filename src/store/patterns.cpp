@@ -21,37 +21,37 @@ bool isWholeMatch(std::string_view s, First first, Rest rest, size_t maxLen) {
 
 }  // namespace
 
-bool isLocalName(std::string_view s) {
+bool localName(std::string_view s) {
   return isWholeMatch(s, [](char c) { return isLower(c) || c == '_'; },
                [](char c) { return isLower(c) || isDigit(c) || c == '_' || c == '-'; }, 32);
 }
 
-bool isGroupName(std::string_view s) {
+bool groupName(std::string_view s) {
   return isWholeMatch(s, [](char c) { return isLower(c) || c == '_'; },
                [](char c) { return isLower(c) || isDigit(c) || c == '_' || c == '-'; }, 26);
 }
 
-bool isShareName(std::string_view s) {
+bool shareName(std::string_view s) {
   return isWholeMatch(s, isAlnum, [](char c) { return isAlnum(c) || c == '_' || c == '.' || c == '-'; }, 31);
 }
 
-bool isNetBIOSName(std::string_view s) {
+bool netBIOS(std::string_view s) {
   auto cls = [](char c) { return isAlnum(c) || c == '_' || c == '-'; };
   return isWholeMatch(s, cls, cls, 15);
 }
 
-bool isPrincipalName(std::string_view s) {
+bool principalName(std::string_view s) {
   if (!s.empty() && s.back() == '$') s.remove_suffix(1);
   return isWholeMatch(s, [](char c) { return isAlnum(c) || c == '_'; },
                [](char c) { return isAlnum(c) || c == '_' || c == '.' || c == '-'; }, std::string_view::npos);
 }
 
-bool isNfsClientName(std::string_view s) {
+bool nfsClientName(std::string_view s) {
   return isWholeMatch(s, [](char c) { return isAlnum(c) || c == '*'; },
                [](char c) { return isAlnum(c) || c == '.' || c == '*' || c == '-'; }, std::string_view::npos);
 }
 
-bool isServerName(std::string_view s) {
+bool serverName(std::string_view s) {
   auto cls = [](char c) { return isAlnum(c) || c == '-'; };
   return isWholeMatch(s, cls, cls, 15);
 }
@@ -60,7 +60,7 @@ bool isNumericId(std::string_view s) { return isWholeMatch(s, isDigit, isDigit, 
 
 bool isValidPrincipal(std::string_view word) {
   const Principal p = principal(word);
-  return isPrincipalName(p.name) && !isNumericId(p.name);
+  return principalName(p.name) && !isNumericId(p.name);
 }
 
 }  // namespace brindle::fileserver

@@ -31,7 +31,7 @@ Error invalidValue(std::string_view typed) { return Error("invalid value for " +
 
 // Samba upper-cases the workgroup; it is stored as Samba shows it.
 Result<std::string> checkWorkgroup(const std::string& value, std::string_view typed) {
-  if (!isNetBIOSName(value)) return fail(invalidValue(typed));
+  if (!netBIOS(value)) return fail(invalidValue(typed));
   return asciiUpper(value);
 }
 
@@ -39,7 +39,7 @@ Result<std::string> checkServerName(const std::string& value, std::string_view t
   if (value.size() > kMaxServerName) {
     return fail("server name " + quote(value) + " is longer than 15 characters, the limit of a NetBIOS name");
   }
-  if (!isServerName(value)) return fail(invalidValue(typed));
+  if (!serverName(value)) return fail(invalidValue(typed));
   return value;
 }
 

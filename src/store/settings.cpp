@@ -94,7 +94,7 @@ Result<fsSettings> loadFSFrom(const std::string& configFile, const std::string& 
 
   for (const std::string& file : listShareFiles(shareDir)) {
     std::string name = file.substr(0, file.size() - kShareFileSuffix.size());
-    if (!isShareName(name)) return fail("invalid share name " + quote(name));
+    if (!shareName(name)) return fail("invalid share name " + quote(name));
     if (auto st = checkProtected(joinPath(shareDir, file)); !st) return fail(st.error());
     auto shareValues = readFields(joinPath(shareDir, file), shareKeys);
     if (!shareValues) return fail(shareValues.error());

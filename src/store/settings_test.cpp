@@ -190,13 +190,13 @@ TEST(Patterns, WholeTextMatches) {
     const char* name;
     std::vector<std::string> yes, no;
   } cases[] = {
-      {isLocalName, "isLocalName", {"ann", "_x", "a-b_1", std::string(32, 'a')}, {"Ann", "1a", "-a", "", std::string(33, 'a'), "a\n"}},
-      {isGroupName, "isGroupName", {"team", "share-", std::string(26, 'a')}, {std::string(27, 'a'), "Team", "a.b"}},
-      {isShareName, "isShareName", {"docs", "A.b-c_1", "9", std::string(31, 'a')}, {".hidden", "-old", std::string(32, 'a'), "a b", ""}},
-      {isNetBIOSName, "isNetBIOSName", {"OFFICE", "a_b-c", std::string(15, 'A')}, {std::string(16, 'A'), "a b", "a.b", ""}},
-      {isPrincipalName, "isPrincipalName", {"ann", "pc$", "share-team", "a.b", "_x"}, {"", "@x", "-a", "a$b", "a/b", "$", ".a"}},
-      {isNfsClientName, "isNfsClientName", {"*", "*.lan", "host-1.example"}, {"-x", "a:ro", "a b", "", "a_b"}},
-      {isServerName, "isServerName", {"Files-1", "nas", std::string(15, 'a')}, {"a_b", std::string(16, 'a'), "a.b", ""}},
+      {localName, "localName", {"ann", "_x", "a-b_1", std::string(32, 'a')}, {"Ann", "1a", "-a", "", std::string(33, 'a'), "a\n"}},
+      {groupName, "groupName", {"team", "share-", std::string(26, 'a')}, {std::string(27, 'a'), "Team", "a.b"}},
+      {shareName, "shareName", {"docs", "A.b-c_1", "9", std::string(31, 'a')}, {".hidden", "-old", std::string(32, 'a'), "a b", ""}},
+      {netBIOS, "netBIOS", {"OFFICE", "a_b-c", std::string(15, 'A')}, {std::string(16, 'A'), "a b", "a.b", ""}},
+      {principalName, "principalName", {"ann", "pc$", "share-team", "a.b", "_x"}, {"", "@x", "-a", "a$b", "a/b", "$", ".a"}},
+      {nfsClientName, "nfsClientName", {"*", "*.lan", "host-1.example"}, {"-x", "a:ro", "a b", "", "a_b"}},
+      {serverName, "serverName", {"Files-1", "nas", std::string(15, 'a')}, {"a_b", std::string(16, 'a'), "a.b", ""}},
       {isNumericId, "isNumericId", {"0", "1001", "0042"}, {"", "1001$", "a1", "1e3", "+1", "-1", " 1", "1 "}},
       {isValidPrincipal, "isValidPrincipal", {"ann", "@staff", "pc$", "@a.b", "@1a"}, {"@", "@@staff", "-x", "1001", "@100", "a/b", "", "+staff"}},
   };

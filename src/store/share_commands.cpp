@@ -117,7 +117,7 @@ Result<std::string> checkPrincipals(const std::string& value) {
   for (const std::string& word : words) {
     const Principal p = principal(word);
     if (isNumericId(p.name)) return fail("principal " + quote(word) + " is a numeric id, not a name");
-    if (!isPrincipalName(p.name) || !hasAccount(p)) {
+    if (!principalName(p.name) || !hasAccount(p)) {
       return fail("unknown principal " + quote(word));
     }
   }
@@ -190,7 +190,7 @@ Status setShareValue(fsSettings& s, share& sh, const std::string& typed, const s
 
 Status changeShare(fsSettings& s, std::string_view action, const std::vector<std::string>& args,
                    const ApplyStep& apply, const ShareVet& vet) {
-  if (args.empty() || !isShareName(args[0])) return fail("invalid share name");
+  if (args.empty() || !shareName(args[0])) return fail("invalid share name");
   if (action == "share-add") return addShare(s, args, apply);
 
   share* sh = s.findShare(args[0]);
@@ -206,7 +206,7 @@ bool isShowShare(const std::vector<std::string>& args) {
 }
 
 Result<std::string> shareText(const fsSettings& s, const std::string& name) {
-  if (!isShareName(name)) return fail("invalid share name");
+  if (!shareName(name)) return fail("invalid share name");
   const share* sh = s.findShare(name);
   if (sh == nullptr) return fail("unknown share " + quote(name));
   std::string out;

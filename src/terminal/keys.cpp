@@ -38,7 +38,7 @@ ByteRead readByte(unsigned char& b) {
 
 // The next byte if it arrives within `ms` milliseconds.
 bool nextByte(int ms, unsigned char& b) {
-  if (pendingByte < 0 && !isReadable(ms)) return false;
+  if (pendingByte < 0 && !readable(ms)) return false;
   return readByte(b) == ByteRead::Got;
 }
 
@@ -76,7 +76,7 @@ std::string decodeKey(std::string_view seq) {
 }
 
 KeyRead readKey(KeyWaits waits) {
-  if (pendingByte < 0 && !isReadable(waits.keyMs)) return {};
+  if (pendingByte < 0 && !readable(waits.keyMs)) return {};
   unsigned char b;
   switch (readByte(b)) {
     case ByteRead::Got:

@@ -146,13 +146,13 @@ void nativeTerm::leave() {
   raw = false;
 }
 
-std::pair<int, int> terminalSize() {
+std::pair<int, int> size() {
   winsize ws{};
   if (ioctl(TIOCGWINSZ, &ws) && ws.ws_col != 0) return {ws.ws_col, ws.ws_row};
   return {80, 24};
 }
 
-bool isReadable(int ms) {
+bool readable(int ms) {
   const int fd = STDIN_FILENO;
   if (fd >= FD_SETSIZE) return false;
   fd_set set;
@@ -169,7 +169,7 @@ std::string env(std::string_view name, std::string_view fallback) {
   return v;
 }
 
-bool isColourEnabled() {
+bool colourEnabled() {
   if (!env("NO_COLOR").empty()) return false;
   if (env("TERM") == "dumb") return false;
   // The banner component's settings decide for the whole product; only the

@@ -40,18 +40,18 @@ struct nativeTerm {
 
 // (width, height) in character cells; (80, 24) when the query fails or reports
 // no columns.
-std::pair<int, int> terminalSize();
+std::pair<int, int> size();
 
 // Waits at most `ms` milliseconds for standard input to have data (or to have
 // ended). False on a timeout or any error of the wait.
-bool isReadable(int ms);
+bool readable(int ms);
 
 // The environment variable, or `fallback` when it is unset or empty.
 std::string env(std::string_view name, std::string_view fallback = {});
 
 // Whether the views use colours: off for a non-empty NO_COLOR, for TERM
 // "dumb", and when the banner settings file mentions "COLOURS=monochrome".
-bool isColourEnabled();
+bool colourEnabled();
 
 // The glyphs that draw lines and markers. The ASCII set has horizontal "-"
 // and marker ">", which is how consumers tell the sets apart.

@@ -46,7 +46,7 @@ TEST(ColourEnabled, Environment) {
   };
   for (const auto& c : cases) {
     EnvScope e({{"NO_COLOR", c.noColor}, {"TERM", c.term}, {"BRINDLE_BANNER_CONF", c.banner}});
-    EXPECT_EQ(isColourEnabled(), c.want) << c.noColor.value_or("-") << " " << c.term.value_or("-") << " "
+    EXPECT_EQ(colourEnabled(), c.want) << c.noColor.value_or("-") << " " << c.term.value_or("-") << " "
                                        << c.banner.value_or("-");
   }
 }
@@ -84,7 +84,7 @@ TEST(Size, FromTheTerminalOrTheFallback) {
   {
     Pipe p;
     FdSwap in(STDIN_FILENO, p.r);
-    EXPECT_EQ(terminalSize(), std::make_pair(80, 24)) << "not a terminal";
+    EXPECT_EQ(size(), std::make_pair(80, 24)) << "not a terminal";
   }
   const struct {
     unsigned short cols, rows;
@@ -93,20 +93,20 @@ TEST(Size, FromTheTerminalOrTheFallback) {
   for (const auto& c : cases) {
     Pty t(c.cols, c.rows);
     FdSwap in(STDIN_FILENO, t.slave);
-    EXPECT_EQ(terminalSize(), c.want) << c.cols << "x" << c.rows;
+    EXPECT_EQ(size(), c.want) << c.cols << "x" << c.rows;
   }
 }
 
 TEST(Readable, DataEndAndTimeout) {
   Pipe p;
   FdSwap in(STDIN_FILENO, p.r);
-  EXPECT_FALSE(isReadable(10));
+  EXPECT_FALSE(readable(10));
   p.write("x");
-  EXPECT_TRUE(isReadable(10));
+  EXPECT_TRUE(readable(10));
   char c;
   ASSERT_EQ(::read(STDIN_FILENO, &c, 1), 1);
   p.closeWrite();
-  EXPECT_TRUE(isReadable(10)) << "end of input counts as readable";
+  EXPECT_TRUE(readable(10)) << "end of input counts as readable";
 }
 
 TEST(NativeTerm, EnterFailuresChangeNothing) {

@@ -75,7 +75,7 @@ namespace {
 
 Status viewLoop(std::stop_token ctx, View& v) {
   nativeTerm term;
-  term.colour = isColourEnabled();
+  term.colour = colourEnabled();
   if (auto s = term.enter(); !s) return s;
   const ScopeExit restore([&] { term.leave(); });
   // Bracketed paste in every view: a paste is marked, so that its line
@@ -89,7 +89,7 @@ Status viewLoop(std::stop_token ctx, View& v) {
   bool pasting = false;
   Clock::time_point lastPasted;
   for (;;) {
-    const auto [W, H] = terminalSize();
+    const auto [W, H] = size();
     if (static_cast<long long>(W) * H > kMaxFrameCells) {
       return fail("terminal of " + std::to_string(W) + "x" + std::to_string(H) + " cells is too large");
     }

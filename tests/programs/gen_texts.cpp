@@ -20,9 +20,9 @@ namespace {
 Status generate(const std::vector<std::string>& paths) {
   auto s = loadFS();
   if (!s) return fail(s.error());
-  auto smb = generateSamba(*s);
+  auto smb = samba(*s);
   if (!smb) return fail(smb.error());
-  auto exports = generateNfs(*s);
+  auto exports = nfs(*s);
   if (!exports) return fail(exports.error());
   std::string rules;
   if (paths[4] != "-") {
@@ -32,7 +32,7 @@ Status generate(const std::vector<std::string>& paths) {
       if (!networks) return fail(networks.error());
       local = std::move(*networks);
     }
-    auto r = generateFirewall(*s, local);
+    auto r = firewall(*s, local);
     if (!r) return fail(r.error());
     rules = std::move(*r);
   }
