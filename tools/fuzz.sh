@@ -39,7 +39,11 @@ for t in "${targets[@]}"; do
   if [ "$status" -ne 0 ]; then
     failed+=("$t")
     echo "fuzz: $t failed (exit $status); last lines of $log:" >&2
-    grep -E 'property failed|ERROR|SUMMARY|Test unit written|^(got|want) ' "$log" | tail -n 20 >&2 || tail -n 20 "$log" >&2
+    grep -a -E 'property failed|ERROR|SUMMARY|Test unit written|^(got|want) ' "$log" | tail -n 60 >&2 || tail -n 20 "$log" >&2
+    # The input itself, so a failure seen only in a log can be replayed.
+    for crash in "$dir/crashes/$t"-*; do
+      [ -f "$crash" ] && { echo "input $crash (base64):"; base64 -w 0 "$crash"; echo; } >&2
+    done
   fi
 done
 printf '%s\n' "${summary[@]}"

@@ -130,7 +130,10 @@ Status checkSharePath(std::string_view path) {
   }
   const std::string cleaned = cleanPath(path);
   // What Samba would read differently is refused for every share: the path
-  // never changes, and any share can be served by Samba later.
+  // never changes, and any share can be served by Samba later. Both forms
+  // are checked: the path is written as given, and a part that ".." takes
+  // away still stands in the line Samba reads.
+  if (auto st = checkPathText(path); !st) return st;
   if (auto st = checkPathText(cleaned); !st) return st;
 
   // Resolve the deepest existing part; the rest does not exist yet.

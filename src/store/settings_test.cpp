@@ -170,6 +170,8 @@ TEST(CheckSharePath, SystemDirectoriesAndLinksIntoThem) {
       {"/srv/a /", "share path cannot begin or end with white space: \"/srv/a \""},
       {"/srv/a\\", "share path cannot end in a backslash for Samba: /srv/a\\"},
       {"/%H/x", "share path cannot contain %: \"/%H/x\""},
+      // A hand-edited file keeps its path as written, and Samba reads it so.
+      {"/srv/a  b/../c", "share path cannot hold a run of white space: \"/srv/a  b/../c\""},
       {"/var/data", ""}, {"/srv", ""}, {"/home/x", ""}, {"/lib2", ""}, {"/opt/x", ""},
       {"/srv/new/a/b", ""}, {dir / "missing/deeper", ""},
   };
