@@ -20,6 +20,19 @@ wait_for() {
   return 1
 }
 
+# wait_done: waits until a command line has ended, its last output printed
+# and the shell's prompt back on the last line.
+wait_done() {
+  local i
+  for i in $(seq 100); do
+    [[ "$(screen | sed '/^$/d' | tail -n 1)" == '$' ]] && [[ "$(screen)" == *$'\nrc='* ]] && return 0
+    sleep 0.1
+  done
+  _fail "the command line never ended"
+  screen | sed 's/^/    /' >&2
+  return 1
+}
+
 # type_line TEXT: types TEXT and Enter into the pane.
 type_line() { tmx send-keys -t main -l "$1" && tmx send-keys -t main Enter; }
 
@@ -48,7 +61,7 @@ at_prompt "New Samba password: "
 type_line "secret12"
 at_prompt "Repeat: "
 type_line "secret12"
-wait_for $'\nrc='
+wait_done
 expect_eq "user-add on a terminal" "\$ $MODULE user-add ann; echo rc=\$?
 New Samba password:
 Repeat:
@@ -68,7 +81,7 @@ at_prompt "New Samba password: "
 type_line "secret12"
 at_prompt "Repeat: "
 type_line "secret13"
-wait_for $'\nrc='
+wait_done
 expect_eq "mismatch on a terminal" "\$ $MODULE user-passwd ann; echo rc=\$?; stty -a | grep -o -- '[-]*echo ' | head -1
 New Samba password:
 Repeat:
@@ -85,7 +98,7 @@ at_prompt "New Samba password: "
 type_line "short"
 at_prompt "Repeat: "
 type_line "short"
-wait_for $'\nrc='
+wait_done
 expect_contains "short password" $'passwords must match and contain at least 8 characters\nrc=1\necho\n' "$(screen | sed '/^$/d')"
 
 # A new password typed on the terminal replaces the old one.
@@ -94,7 +107,7 @@ at_prompt "New Samba password: "
 type_line "другой пароль"
 at_prompt "Repeat: "
 type_line "другой пароль"
-wait_for $'\nrc='
+wait_done
 expect_contains "user-passwd on a terminal" "rc=0" "$(screen)"
 printf 'другой пароль\nдругой пароль\n' | smbpasswd -s ref >/dev/null
 expect_eq "new password stored" "$(nt_hash ref)" "$(nt_hash ann)"

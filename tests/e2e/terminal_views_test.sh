@@ -17,8 +17,10 @@ shift
 stty -a >"$out.before"
 echo "before the view"
 "$@"
-echo "rc=$?"
+rc=$?
+# Written before rc= shows, so a test that waits for rc= finds the file.
 stty -a >"$out.after"
+echo "rc=$rc"
 IFS= read -r line
 printf 'read=%q\n' "$line"
 exec sleep 600
