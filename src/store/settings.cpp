@@ -136,10 +136,15 @@ Status checkSharePath(std::string_view path) {
   if (auto st = checkPathText(path); !st) return st;
   if (auto st = checkPathText(cleaned); !st) return st;
 
-  // Resolve the deepest existing part; the rest does not exist yet.
-  std::string candidate = cleaned;
+  // A path that exists is judged where the kernel takes it, as Samba and the
+  // permission passes will: a ".." after a link leaves the link's target,
+  // which the cleaned text does not show.
   std::string resolved;
-  while (true) {
+  if (char buf[PATH_MAX]; ::realpath(std::string(path).c_str(), buf) != nullptr) resolved = buf;
+
+  // Otherwise resolve the deepest existing part; the rest does not exist yet.
+  std::string candidate = cleaned;
+  while (resolved.empty()) {
     char buf[PATH_MAX];
     if (::realpath(candidate.c_str(), buf) != nullptr) {
       resolved = buf;

@@ -156,6 +156,8 @@ TEST(CheckSharePath, SystemDirectoriesAndLinksIntoThem) {
       {"/srv/../etc/", "refusing to share a system directory: /srv/../etc/"},
       {dir / "to-etc", "refusing to share a system directory: " + (dir / "to-etc")},
       {dir / "to-usr/new/deeper", "refusing to share a system directory: " + (dir / "to-usr/new/deeper")},
+      // ".." after a link leaves the link's target (/usr/.. is /), as Samba reads it.
+      {dir / "to-usr/../etc", "refusing to share a system directory: " + (dir / "to-usr/../etc")},
       {"/", "refusing to share the root directory"},
       {dir / "to-root", "refusing to share the root directory"},
       {"/var", holdsVarLib + "/var"},
